@@ -3,6 +3,7 @@
 
 #include <memory>
 
+#include "app/app_icon.h"
 #include "app/window_command_line.h"
 #include "storage/qt_settings_location.h"
 #include "ui/about_form.h"
@@ -12,6 +13,7 @@
 int main(int argc, char** argv) {
   if (const std::optional<int> status = AnswerWindowCommandLine(argc, argv)) return *status;
   QApplication application(argc, argv);
+  SetApplicationIcon();
   QApplication::setApplicationName(ApplicationTitle(QString::fromLocal8Bit(argv[0])));
 
   std::unique_ptr<TForm1> form;
