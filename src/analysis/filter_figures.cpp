@@ -1,7 +1,7 @@
 // Peak search, interpolated crossings and the figures built from them, and their key=value text.
 #include "analysis/filter_figures.h"
 
-#include <charconv>
+#include "analysis/curve_csv.h"
 
 namespace analysis {
 
@@ -42,17 +42,6 @@ std::optional<double> Ratio(std::optional<double> a, std::optional<double> b) {
   return *a / *b;
 }
 
-std::string Fixed(std::optional<double> value, int decimals) {
-  if (!value) return "not_reached";
-  char text[64];
-  const auto [end, error] = std::to_chars(text, text + sizeof text, *value, std::chars_format::fixed, decimals);
-  if (error != std::errc()) return "not_reached";
-  std::string fixed(text, end);
-  // A level just below zero that rounds to zero reads 0.0, not -0.0.
-  if (fixed.front() == '-' && fixed.find_first_not_of("-0.") == std::string::npos) fixed.erase(0, 1);
-  return fixed;
-}
-
 }  // namespace
 
 FilterFigures AnalyseResponse(std::span<const Point> points) {
@@ -72,16 +61,16 @@ FilterFigures AnalyseResponse(std::span<const Point> points) {
 }
 
 std::vector<std::string> FigureLines(const FilterFigures& figures) {
-  std::vector<std::string> lines{"peak_mhz=" + Fixed(figures.peakMhz, 6), "peak_db=" + Fixed(figures.peakDb, 1)};
+  std::vector<std::string> lines{"peak_mhz=" + FixedText(figures.peakMhz, 6), "peak_db=" + FixedText(figures.peakDb, 1)};
   for (const Band& band : figures.bands) {
     const std::string n = std::to_string(band.depthDb);
-    lines.push_back("bw" + n + "_low_mhz=" + Fixed(band.lowMhz, 6));
-    lines.push_back("bw" + n + "_high_mhz=" + Fixed(band.highMhz, 6));
-    lines.push_back("bw" + n + "_khz=" + Fixed(band.widthKhz, 3));
-    lines.push_back("center" + n + "_mhz=" + Fixed(band.centreMhz, 6));
+    lines.push_back("bw" + n + "_low_mhz=" + FixedText(band.lowMhz, 6));
+    lines.push_back("bw" + n + "_high_mhz=" + FixedText(band.highMhz, 6));
+    lines.push_back("bw" + n + "_khz=" + FixedText(band.widthKhz, 3));
+    lines.push_back("center" + n + "_mhz=" + FixedText(band.centreMhz, 6));
   }
-  lines.push_back("q3=" + Fixed(figures.q3, 2));
-  lines.push_back("shape_60_6=" + Fixed(figures.shape606, 2));
+  lines.push_back("q3=" + FixedText(figures.q3, 2));
+  lines.push_back("shape_60_6=" + FixedText(figures.shape606, 2));
   return lines;
 }
 

@@ -1,26 +1,14 @@
 // Console rendering of the window operations: one line per point, messages as the boxes would show them.
 #include "app/console_view.h"
 
-#include <charconv>
-
+#include "analysis/curve_csv.h"
 #include "sweep/numeric_rules.h"
 #include "sweep/point_text.h"
 #include "ui/apply_range.h"
 
-namespace {
-
-// Three decimals with a full stop whatever the locale.
-std::string ThreeDecimals(double value) {
-  char text[64];
-  const auto result = std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, 3);
-  return std::string(text, result.ptr);
-}
-
-}  // namespace
-
 ConsoleView::ConsoleView(RangeSettings& range, std::FILE* out, std::FILE* err, PointFormat format)
     : range_(range), out_(out), err_(err), format_(format) {
-  if (format_ == PointFormat::Csv) std::fputs("sweep,frequency_mhz,level_db\n", out_);
+  if (format_ == PointFormat::Csv) std::fprintf(out_, "%s\n", analysis::kCsvHeader);
 }
 
 void ConsoleView::SetStatusText(int, const std::string&) {}
@@ -73,7 +61,7 @@ void ConsoleView::PrintPoint(double frequency, double level) {
     if (lastPrintedSweep_ != 0 && sweep != lastPrintedSweep_) std::fputs("\n", out_);
     std::fprintf(out_, "%s\t%s\n", FrequencyText(frequency).c_str(), LevelText(level).c_str());
   } else if (format_ == PointFormat::Csv) {
-    std::fprintf(out_, "%d,%s,%s\n", sweep, ThreeDecimals(frequency).c_str(), ThreeDecimals(level).c_str());
+    std::fprintf(out_, "%s\n", analysis::CsvRow(sweep, {frequency, level}).c_str());
   }
   lastPrintedSweep_ = sweep;
   std::fflush(out_);
