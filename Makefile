@@ -1,5 +1,5 @@
-# The two commands of the README (make demo, make test) and their helpers; each installs what is missing first.
-.PHONY: deps build test test-sanitize demo bench fuzz soak
+# The two commands of the README (make demo, make test), make install and their helpers; each installs what is missing first.
+.PHONY: deps build test test-sanitize demo bench fuzz soak install uninstall
 
 deps:
 	@bash scripts/install-deps.sh
@@ -18,6 +18,17 @@ test-sanitize: deps
 
 demo: build
 	bash scripts/demo.sh
+
+# A Release build, stripped, installed under PREFIX (programs, manual pages, desktop entry, icon, AppStream
+# metadata, licence); make uninstall removes exactly the files listed in build-release/install_manifest.txt.
+PREFIX ?= /usr/local
+install: deps
+	cmake --preset release
+	cmake --build --preset release
+	cmake --install build-release --prefix "$(PREFIX)" --strip
+
+uninstall:
+	bash scripts/uninstall.sh build-release/install_manifest.txt
 
 # Every fuzz target for FUZZ_SECONDS each (libFuzzer needs clang and its runtime, installed here, not for make test).
 FUZZ_SECONDS ?= 60

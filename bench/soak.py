@@ -53,6 +53,8 @@ def main():
             lines = 0
             malformed = 0
             for line in console.stdout:
+                if line == "\n":
+                    continue  # the blank line between sweeps
                 lines += 1
                 frequency, tab, level = line.rstrip("\n").partition("\t")
                 if not tab or len(frequency) != 11 or not level:

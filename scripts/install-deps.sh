@@ -8,6 +8,8 @@ packages=(
   libgtest-dev libgmock-dev
   xvfb xauth fonts-dejavu-core locales
   python3 python3-dbfread
+  libqt6svg6
+  man-db groff-base desktop-file-utils appstream binutils
 )
 if [ "${QUENRIK_EXTRA_PACKAGES:-}" != "" ]; then
   read -r -a extra <<<"$QUENRIK_EXTRA_PACKAGES"

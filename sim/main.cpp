@@ -151,11 +151,15 @@ class Simulator {
 int main(int argc, char** argv) {
   const sim::ParsedOptions parsed = sim::ParseSimOptions(std::vector<std::string>(argv + 1, argv + argc));
   if (!parsed.options) {
-    std::cerr << "quenrik-sim: " << parsed.error << '\n' << sim::SimUsage();
+    std::cerr << "quenrik-sim: " << parsed.error << "\nTry 'quenrik-sim --help' for more information.\n";
     return 2;
   }
   if (parsed.options->help) {
     std::cout << sim::SimUsage();
+    return 0;
+  }
+  if (parsed.options->version) {
+    std::cout << "quenrik-sim " << QUENRIK_VERSION << '\n';
     return 0;
   }
   try {

@@ -17,16 +17,17 @@ struct SimOptions {
   std::string logPath;    // empty: no log
   std::string linkPath;   // empty: no symlink
   bool help = false;
+  bool version = false;
 };
 
 struct ParsedOptions {
   std::optional<SimOptions> options;
-  std::string error;  // why `options` is empty
+  std::string error;  // why `options` is empty; names the option
 };
 
-// Parses the arguments after the program name.
+// Parses the arguments after the program name; "--name value" and "--name=value" both work.
 ParsedOptions ParseSimOptions(const std::vector<std::string>& args);
 
-const char* SimUsage();
+std::string SimUsage();
 
 }  // namespace sim

@@ -1,19 +1,22 @@
 // Console rendering of the window operations: one line per point, messages as the boxes would show them.
 #include "app/console_view.h"
 
-#include "ui/apply_range.h"
+#include "analysis/curve_csv.h"
+#include "sweep/numeric_rules.h"
 #include "sweep/point_text.h"
+#include "ui/apply_range.h"
 
-ConsoleView::ConsoleView(RangeSettings& range, std::FILE* out, std::FILE* err) : range_(range), out_(out), err_(err) {}
+ConsoleView::ConsoleView(RangeSettings& range, std::FILE* out, std::FILE* err, PointFormat format)
+    : range_(range), out_(out), err_(err), format_(format) {
+  if (format_ == PointFormat::Csv) std::fprintf(out_, "%s\n", analysis::kCsvHeader);
+}
 
 void ConsoleView::SetStatusText(int, const std::string&) {}
 
 void ConsoleView::EnableButtons(bool) {}
 
-void ConsoleView::ShowPointValues(const std::string& freqText, const std::string& levelText) {
-  std::fprintf(out_, "%s\t%s\n", freqText.c_str(), levelText.c_str());
-  std::fflush(out_);
-}
+// The point is printed from AddPoint, which has the numbers the CSV needs.
+void ConsoleView::ShowPointValues(const std::string&, const std::string&) {}
 
 MessageResult ConsoleView::ShowMessageBox(const std::string& text, const std::string&, MessageStyle style) {
   std::fprintf(err_, "%s\n", text.c_str());
@@ -36,18 +39,41 @@ void ConsoleView::RepaintNow() {}
 
 std::optional<std::string> ConsoleView::ChooseFile(FileKind, const std::string&) { return chosenFile_; }
 
-void ConsoleView::ClearPlot() { ++sweepsStarted_; }
+void ConsoleView::ClearPlot() {
+  ++sweepsStarted_;
+  sweep_.clear();
+}
 
 void ConsoleView::AddPoint(double frequency, double level) {
-  if (!printLoaded_) return;
-  ShowPointValues(FrequencyText(frequency), LevelText(level));
+  sweep_.push_back({frequency, level});
+  // A loaded file is complete as it stands; a sweep once it has every point of the range.
+  if (printLoaded_ || sweep_.size() == static_cast<std::size_t>(numeric_rules::PointCount(range_.Fmin, range_.Fmax,
+                                                                                             range_.Fstep))) {
+    lastComplete_ = sweep_;
+  }
+  if (sweepsStarted_ >= 1 || printLoaded_) PrintPoint(frequency, level);
 }
+
+void ConsoleView::PrintPoint(double frequency, double level) {
+  const int sweep = printLoaded_ ? 1 : sweepsStarted_;
+  if (format_ == PointFormat::Text) {
+    // Plotting tools read sweeps separated by a blank line as separate data blocks.
+    if (lastPrintedSweep_ != 0 && sweep != lastPrintedSweep_) std::fputs("\n", out_);
+    std::fprintf(out_, "%s\t%s\n", FrequencyText(frequency).c_str(), LevelText(level).c_str());
+  } else if (format_ == PointFormat::Csv) {
+    std::fprintf(out_, "%s\n", analysis::CsvRow(sweep, {frequency, level}).c_str());
+  }
+  lastPrintedSweep_ = sweep;
+  std::fflush(out_);
+}
+
+const std::vector<analysis::Point>& ConsoleView::LastCompleteSweep() const { return lastComplete_; }
 
 void ConsoleView::ApplyRange() {
   // The window's rules, axes included, so a range or file the window refuses is refused here too.
   ::ApplyRange(*this, range_, chart_);
-  if (printLoaded_) {
-    std::fprintf(out_, "fmin=%s\nfmax=%s\n", FieldText(EditField::edFmin).c_str(),
+  if (printLoaded_ && format_ == PointFormat::Text) {
+    std::fprintf(out_, "# fmin=%s\n# fmax=%s\n", FieldText(EditField::edFmin).c_str(),
                  FieldText(EditField::edFmax).c_str());
     std::fflush(out_);
   }

@@ -1,4 +1,4 @@
-// The console front end's SweepView: point lines on standard output, messages on standard error.
+// The console front end's SweepView: points on standard output as text or CSV, messages on standard error.
 #pragma once
 
 #include <csignal>
@@ -6,14 +6,23 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <vector>
 
+#include "analysis/filter_figures.h"
 #include "sweep/range_settings.h"
 #include "sweep/sweep_view.h"
 #include "ui/chart_model.h"
 
+// How the points go to standard output.
+enum class PointFormat {
+  Text,      // "frequency<TAB>level" as the window shows them, a blank line between sweeps, "# " comment lines
+  Csv,       // "sweep,frequency_mhz,level_db" and one row per point, three decimals, full stop
+  Analysis,  // no points: the filter figures of the last complete sweep are printed at the end
+};
+
 class ConsoleView : public SweepView {
  public:
-  ConsoleView(RangeSettings& range, std::FILE* out, std::FILE* err);
+  ConsoleView(RangeSettings& range, std::FILE* out, std::FILE* err, PointFormat format = PointFormat::Text);
 
   void SetStatusText(int panel, const std::string& text) override;
   void EnableButtons(bool on) override;
@@ -38,16 +47,21 @@ class ConsoleView : public SweepView {
   void WatchInterrupts(const volatile std::sig_atomic_t* interrupts) { interrupts_ = interrupts; }
   // The file that both file dialogs return.
   void ChooseFileResult(std::string path) { chosenFile_ = std::move(path); }
-  // While a file loads, the points drawn and the range texts are printed.
+  // While a file loads, its points and range texts are printed; they count as sweep 1.
   void PrintLoadedPoints(bool on) { printLoaded_ = on; }
   int WarningsShown() const { return warnings_; }
   int ErrorsShown() const { return errors_; }
+  // The points of the last sweep that has all the points of the range, or of the loaded file; empty if none.
+  const std::vector<analysis::Point>& LastCompleteSweep() const;
 
  private:
+  void PrintPoint(double frequency, double level);
+
   RangeSettings& range_;
   ChartModel chart_;
   std::FILE* out_;
   std::FILE* err_;
+  PointFormat format_;
   std::map<EditField, std::string> fields_;
   std::function<void()> stop_;
   std::optional<std::string> chosenFile_;
@@ -56,6 +70,9 @@ class ConsoleView : public SweepView {
   bool stopPressed_ = false;
   const volatile std::sig_atomic_t* interrupts_ = nullptr;
   bool printLoaded_ = false;
+  int lastPrintedSweep_ = 0;  // 0: nothing printed yet
+  std::vector<analysis::Point> sweep_;
+  std::vector<analysis::Point> lastComplete_;
   int warnings_ = 0;
   int errors_ = 0;
 };

@@ -3,13 +3,17 @@
 
 #include <memory>
 
+#include "app/app_icon.h"
+#include "app/window_command_line.h"
 #include "storage/qt_settings_location.h"
 #include "ui/about_form.h"
 #include "ui/error_display.h"
 #include "ui/main_window.h"
 
 int main(int argc, char** argv) {
+  if (const std::optional<int> status = AnswerWindowCommandLine(argc, argv)) return *status;
   QApplication application(argc, argv);
+  SetApplicationIcon();
   QApplication::setApplicationName(ApplicationTitle(QString::fromLocal8Bit(argv[0])));
 
   std::unique_ptr<TForm1> form;

@@ -1,15 +1,16 @@
 // quenrik-sweep: the sweep run from a terminal, for scripts and machines without a display.
+#include <QCommandLineParser>
 #include <QCoreApplication>
 
 #include <csignal>
 #include <cstdio>
-#include <cstring>
-#include <map>
 #include <string>
 #include <unistd.h>
 
+#include "analysis/filter_figures.h"
 #include "app/console_view.h"
 #include "instrument/instrument_link.h"
+#include "instrument/qt_port_list.h"
 #include "instrument/qt_serial_port.h"
 #include "storage/measurement_commands.h"
 #include "storage/qt_settings_location.h"
@@ -20,118 +21,218 @@
 
 namespace {
 
-constexpr const char* kUsage =
-    "usage: quenrik-sweep [--port DEV] [--fmin MHZ] [--fmax MHZ] [--fstep MHZ] [--sweeps N]\n"
-    "                     [--save FILE] [--timeout MS]\n"
-    "       quenrik-sweep --load FILE\n"
-    "Options left out are taken from the settings file (quenrik.ini), which is never written.\n";
+// The exit statuses, as the manual page and --help list them.
+enum ExitStatus {
+  kEveryPointAnswered = 0,
+  kError = 1,
+  kBadUsage = 2,
+  kPointTimedOut = 3,
+  kInterrupted = 130,
+};
+
+constexpr const char* kExitStatusHelp =
+    "\nOptions left out are taken from the settings file (quenrik.ini), which is never written.\n"
+    "Exit status: 0 every point answered (or the file loaded); 1 an error; 2 bad usage;\n"
+    "3 the run finished but some point timed out; 130 interrupted (Ctrl-C).\n";
 
 // Written only by the Ctrl-C handler: the first press stops the run at the next point, a second one ends at once.
 volatile std::sig_atomic_t gInterrupts = 0;
 
 void OnInterrupt(int) {
   gInterrupts = gInterrupts + 1;
-  if (gInterrupts > 1) _exit(130);
+  if (gInterrupts > 1) _exit(kInterrupted);
 }
 
-struct Options {
-  std::map<std::string, std::string> values;
-  bool Has(const std::string& name) const { return values.count(name) != 0; }
-  const std::string& Get(const std::string& name) const { return values.at(name); }
+// A command line that cannot be run as written: the message names the option.
+class UsageError : public AppError {
+ public:
+  using AppError::AppError;
 };
 
-bool ParseOptions(int argc, char** argv, Options& options) {
-  static const char* const known[] = {"--port", "--fmin", "--fmax", "--fstep", "--sweeps",
-                                      "--save", "--load", "--timeout"};
-  for (int i = 1; i < argc; ++i) {
-    const std::string name = argv[i];
-    bool isKnown = false;
-    for (const char* k : known) isKnown = isKnown || name == k;
-    if (!isKnown || i + 1 >= argc || options.Has(name)) return false;
-    options.values[name] = argv[++i];
-  }
-  return !(options.Has("--load") && (options.Has("--save") || options.Has("--sweeps")));
-}
+struct Options {
+  std::optional<std::string> port, fmin, fmax, fstep, save, load;
+  int sweeps = 1;
+  int timeoutMs = InstrumentLink::kReadTimeoutMs;
+  PointFormat format = PointFormat::Text;
+  bool listPorts = false;
+};
 
-int PositiveInteger(const std::string& text, const char* what) {
-  std::size_t used = 0;
-  int value = 0;
-  try {
-    value = std::stoi(text, &used);
-  } catch (const std::exception&) {
-    used = 0;
+int PositiveInteger(const QString& text, const char* option) {
+  bool ok = false;
+  const int value = text.toInt(&ok);
+  if (!ok || value < 1) {
+    throw UsageError(std::string(option) + ": '" + text.toStdString() + "' is not a whole number above 0");
   }
-  if (used != text.size() || value < 1) throw AppError(std::string(what) + " must be a whole number above 0: '" + text + "'");
   return value;
 }
 
+// A range value, with a full stop whatever the locale.
+std::string RangeText(const QString& text, const char* option) {
+  try {
+    number_text::ParseFloat(text.toStdString(), '.');
+  } catch (const AppError& error) {
+    throw UsageError(std::string(option) + ": " + error.what());
+  }
+  return text.toStdString();
+}
+
+// Parses the command line; --help and --version are answered here. Throws UsageError.
+std::optional<Options> ParseCommandLine(const QStringList& arguments) {
+  QCommandLineParser parser;
+  parser.setApplicationDescription(
+      "Sweeps the instrument on a serial port and prints each point, or prints a saved measurement file.");
+  const QCommandLineOption help({"h", "help"}, "Show this help and exit.");
+  const QCommandLineOption version("version", "Show the version and exit.");
+  const QCommandLineOption port("port", "Serial device of the instrument (default: port= of the settings).", "DEV");
+  const QCommandLineOption fmin("fmin", "First frequency of the sweep in MHz.", "MHZ");
+  const QCommandLineOption fmax("fmax", "Last frequency of the sweep in MHz.", "MHZ");
+  const QCommandLineOption fstep("fstep", "Step between points in MHz.", "MHZ");
+  const QCommandLineOption sweeps("sweeps", "Number of whole sweeps to measure (default 1).", "N");
+  const QCommandLineOption timeout("timeout", "Read time-out of a point in milliseconds.", "MS");
+  const QCommandLineOption save("save", "Save the last sweep as a measurement file.", "FILE");
+  const QCommandLineOption load("load", "Print the points of a measurement file instead of sweeping.", "FILE");
+  const QCommandLineOption format("format", "Points as text (default: frequency, tab, level; a blank line "
+                                            "between sweeps) or csv (sweep,frequency_mhz,level_db).",
+                                  "text|csv");
+  const QCommandLineOption analyse("analyse", "Print the filter figures of the last complete sweep (or of the "
+                                              "loaded file) as key=value lines instead of the points.");
+  const QCommandLineOption listPorts("list-ports", "List the serial ports of this machine and exit.");
+  parser.addOptions({help, version, port, fmin, fmax, fstep, sweeps, timeout, save, load, format, analyse, listPorts});
+  if (!parser.parse(arguments)) throw UsageError(parser.errorText().toStdString());
+  if (parser.isSet(help)) {
+    std::fputs((parser.helpText() + kExitStatusHelp).toLocal8Bit().constData(), stdout);
+    return std::nullopt;
+  }
+  if (parser.isSet(version)) {
+    std::printf("quenrik-sweep %s\n", QUENRIK_VERSION);
+    return std::nullopt;
+  }
+  if (!parser.positionalArguments().isEmpty()) {
+    throw UsageError("unexpected argument '" + parser.positionalArguments().front().toStdString() + "'");
+  }
+  for (const QCommandLineOption* option : {&port, &fmin, &fmax, &fstep, &sweeps, &timeout, &save, &load, &format}) {
+    if (parser.values(*option).size() > 1) {
+      throw UsageError("--" + option->names().front().toStdString() + " is given more than once");
+    }
+  }
+  Options options;
+  const auto text = [&parser](const QCommandLineOption& option) -> std::optional<std::string> {
+    if (!parser.isSet(option)) return std::nullopt;
+    return parser.value(option).toStdString();
+  };
+  options.port = text(port);
+  options.save = text(save);
+  options.load = text(load);
+  if (parser.isSet(fmin)) options.fmin = RangeText(parser.value(fmin), "--fmin");
+  if (parser.isSet(fmax)) options.fmax = RangeText(parser.value(fmax), "--fmax");
+  if (parser.isSet(fstep)) options.fstep = RangeText(parser.value(fstep), "--fstep");
+  if (parser.isSet(sweeps)) options.sweeps = PositiveInteger(parser.value(sweeps), "--sweeps");
+  if (parser.isSet(timeout)) options.timeoutMs = PositiveInteger(parser.value(timeout), "--timeout");
+  if (parser.isSet(format)) {
+    const QString name = parser.value(format);
+    if (name == "csv") {
+      options.format = PointFormat::Csv;
+    } else if (name != "text") {
+      throw UsageError("--format: '" + name.toStdString() + "' is neither text nor csv");
+    }
+  }
+  if (parser.isSet(analyse)) {
+    if (parser.isSet(format)) throw UsageError("--analyse prints figures, not points: leave out --format");
+    options.format = PointFormat::Analysis;
+  }
+  options.listPorts = parser.isSet(listPorts);
+  if (options.load && (options.save || parser.isSet(sweeps))) {
+    throw UsageError("--load prints a file: --save and --sweeps need a sweep run instead");
+  }
+  return options;
+}
+
+void PrintFigures(const ConsoleView& view) {
+  const std::vector<analysis::Point>& points = view.LastCompleteSweep();
+  if (points.empty()) throw AppError("No complete sweep to analyse");
+  for (const std::string& line : analysis::FigureLines(analysis::AnalyseResponse(points))) {
+    std::printf("%s\n", line.c_str());
+  }
+}
+
 int Run(const Options& options) {
+  if (options.listPorts) {
+    std::fputs(PortListText(SerialPortsPresent()).c_str(), stdout);
+    return kEveryPointAnswered;
+  }
   RangeSettings range;
   SweepState state;
-  ConsoleView view(range, stdout, stderr);
+  ConsoleView view(range, stdout, stderr, options.format);
   const StoredSettings stored = ReadSettings(SettingsFilePath(), SystemDecimalSeparator());
 
-  // Range options use a full stop whatever the locale; missing ones come from the settings file.
-  auto rangeText = [&](const char* option, double storedValue) {
-    if (!options.Has(option)) return number_text::FormatGeneral(storedValue, '.');
-    number_text::ParseFloat(options.Get(option), '.');
-    return options.Get(option);
+  // Missing range options come from the settings file.
+  const auto rangeText = [](const std::optional<std::string>& option, double storedValue) {
+    return option ? *option : number_text::FormatGeneral(storedValue, '.');
   };
   view.SetFieldText(EditField::edJmeno, stored.Title);
-  view.SetFieldText(EditField::edFmin, rangeText("--fmin", stored.Range.Fmin));
-  view.SetFieldText(EditField::edFmax, rangeText("--fmax", stored.Range.Fmax));
-  view.SetFieldText(EditField::edFstep, rangeText("--fstep", stored.Range.Fstep));
+  view.SetFieldText(EditField::edFmin, rangeText(options.fmin, stored.Range.Fmin));
+  view.SetFieldText(EditField::edFmax, rangeText(options.fmax, stored.Range.Fmax));
+  view.SetFieldText(EditField::edFstep, rangeText(options.fstep, stored.Range.Fstep));
   view.SetFieldText(EditField::edMindb, number_text::FormatGeneral(stored.Range.MinDb, '.'));
   view.SetFieldText(EditField::edMaxdb, number_text::FormatGeneral(stored.Range.MaxDb, '.'));
 
   MeasurementCommands files(state, view);
-  if (options.Has("--load")) {
-    view.ChooseFileResult(options.Get("--load"));
+  if (options.load) {
+    view.ChooseFileResult(*options.load);
     view.PrintLoadedPoints(true);
     files.btnLoadClick();
-    return view.WarningsShown() == 0 ? 0 : 1;
+    if (view.WarningsShown() != 0) return kError;
+    if (options.format == PointFormat::Analysis) PrintFigures(view);
+    return kEveryPointAnswered;
   }
 
-  const int sweeps = options.Has("--sweeps") ? PositiveInteger(options.Get("--sweeps"), "--sweeps") : 1;
-  const int timeoutMs = options.Has("--timeout") ? PositiveInteger(options.Get("--timeout"), "--timeout")
-                                                 : InstrumentLink::kReadTimeoutMs;
   QtSerialPort port;
-  InstrumentLink link(port, state, view, timeoutMs);
-  link.PortName = options.Has("--port") ? options.Get("--port") : stored.PortName;
+  InstrumentLink link(port, state, view, options.timeoutMs);
+  link.PortName = options.port ? *options.port : stored.PortName;
   link.OpenSerialPort();
-  if (!link.Connected()) return 1;
+  if (!link.Connected()) {
+    std::fprintf(stderr, "%s", CantOpenPortDetail(link.PortName).c_str());
+    return kError;
+  }
 
   SweepRun run(range, state, link, view);
-  view.StopDuringSweep(sweeps);
+  view.StopDuringSweep(options.sweeps);
   view.OnStop([&run] { run.btnStopClick(); });
   view.WatchInterrupts(&gInterrupts);
   run.btnRunClick();
   link.ClosePort();
+  const bool timedOut = view.WarningsShown() != 0;
 
-  if (options.Has("--save")) {
-    view.ChooseFileResult(options.Get("--save"));
+  if (options.save) {
+    view.ChooseFileResult(*options.save);
     files.btnSaveClick();
   }
-  return 0;
+  if (view.ErrorsShown() != 0) return kError;
+  if (options.format == PointFormat::Analysis) PrintFigures(view);
+  if (gInterrupts > 0) return kInterrupted;
+  return timedOut ? kPointTimedOut : kEveryPointAnswered;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
   QCoreApplication application(argc, argv);
-  Options options;
-  if (!ParseOptions(argc, argv, options)) {
-    std::fputs(kUsage, stderr);
-    return 2;
+  std::optional<Options> options;
+  try {
+    options = ParseCommandLine(QCoreApplication::arguments());
+  } catch (const UsageError& error) {
+    std::fprintf(stderr, "quenrik-sweep: %s\nTry 'quenrik-sweep --help' for more information.\n", error.what());
+    return kBadUsage;
   }
+  if (!options) return kEveryPointAnswered;
   struct sigaction action {};
   action.sa_handler = OnInterrupt;
   sigemptyset(&action.sa_mask);
   sigaction(SIGINT, &action, nullptr);
   try {
-    return Run(options);
+    return Run(*options);
   } catch (const AppError& error) {
     std::fprintf(stderr, "%s\n", error.what());
-    return 1;
+    return kError;
   }
 }

@@ -1,11 +1,13 @@
 // quenrik-sweep against quenrik-sim over a pseudo-terminal: the frames sent, the lines printed, the exit codes.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 
 #include "child_process.h"
+#include "storage/measurement_format.h"
 
 namespace {
 
@@ -90,7 +92,40 @@ TEST(Console, SweepsOptionMeasuresWholeSweeps) {
   const ProcessResult result = console.Run({"--port", sim.Device(), "--fmin", "10", "--fmax", "11", "--fstep", "0.25",
                                             "--sweeps", "3", "--timeout", "2000"});
   ASSERT_EQ(result.exitCode, 0) << result.err;
-  EXPECT_EQ(Lines(result.out).size(), 18u);  // 6 points a sweep
+  // 6 points a sweep, a blank line between sweeps.
+  const std::vector<std::string> lines = Lines(result.out);
+  ASSERT_EQ(lines.size(), 20u);
+  EXPECT_EQ(lines[6], "");
+  EXPECT_EQ(lines[13], "");
+  EXPECT_EQ(lines[14], "     10.000\t 0.0");
+}
+
+TEST(Console, CsvHasAHeaderAndNumbersTheSweeps) {
+  SimulatorProcess sim({"--model", "flat", "--level", "-12.25"});
+  Console console;
+  // --option=value and --option value both work.
+  const ProcessResult result = console.Run({"--port=" + sim.Device(), "--fmin=10", "--fmax", "10.5", "--fstep",
+                                            "0.25", "--sweeps=2", "--timeout", "2000", "--format", "csv"});
+  ASSERT_EQ(result.exitCode, 0) << result.err;
+  const std::vector<std::string> lines = Lines(result.out);
+  ASSERT_EQ(lines.size(), 9u);
+  EXPECT_EQ(lines[0], "sweep,frequency_mhz,level_db");
+  EXPECT_EQ(lines[1], "1,10.000,-12.261");
+  EXPECT_EQ(lines[3], "1,10.500,-12.261");
+  EXPECT_EQ(lines[4], "1,10.500,-12.261");
+  EXPECT_EQ(lines[5], "2,10.000,-12.261");
+}
+
+TEST(Console, HelpAndVersionGoToStandardOutput) {
+  Console console;
+  const ProcessResult help = console.Run({"--help"});
+  EXPECT_EQ(help.exitCode, 0);
+  EXPECT_TRUE(help.err.empty());
+  for (const char* part : {"--port", "--format", "--analyse", "--list-ports", "130 interrupted"})
+    EXPECT_NE(help.out.find(part), std::string::npos) << part;
+  const ProcessResult version = console.Run({"--version"});
+  EXPECT_EQ(version.exitCode, 0);
+  EXPECT_EQ(version.out, "quenrik-sweep 1.0\n");
 }
 
 TEST(Console, ErrorsAndUsage) {
@@ -100,19 +135,25 @@ TEST(Console, ErrorsAndUsage) {
     int exitCode;
     std::string err;
   } rows[] = {
-      {{"--fmin", "abc"}, 1, "'abc' is not a valid floating point value\n"},
-      {{"--fmin", "12,5"}, 1, "'12,5' is not a valid floating point value\n"},
+      {{"--fmin", "abc"}, 2, "quenrik-sweep: --fmin: 'abc' is not a valid floating point value\n"},
+      {{"--fstep=12,5"}, 2, "quenrik-sweep: --fstep: '12,5' is not a valid floating point value\n"},
       {{"--fmin", "10.8", "--fmax", "10.6"}, 1, ""},  // no point: refused with a message
-      {{"--port", "/dev/quenrik-no-such-port"}, 1, "Can't open serial port\n"},
-      {{"--bogus", "1"}, 2, ""},
-      {{"--fmin"}, 2, ""},
-      {{"--sweeps", "0"}, 1, ""},
+      {{"--port", "/dev/quenrik-no-such-port"},
+       1,
+       "Can't open serial port\nDevice tried: /dev/quenrik-no-such-port\nReason: no such device."},
+      {{"--bogus", "1"}, 2, "quenrik-sweep: Unknown option 'bogus'.\n"},
+      {{"--fmin"}, 2, "quenrik-sweep: Missing value after '--fmin'.\n"},
+      {{"--sweeps", "0"}, 2, "quenrik-sweep: --sweeps: '0' is not a whole number above 0\n"},
+      {{"--format", "xml"}, 2, "quenrik-sweep: --format: 'xml' is neither text nor csv\n"},
+      {{"--fmin", "10", "--fmin", "11"}, 2, ""},
+      {{"--load", "x.dbf", "--save", "y.dbf"}, 2, ""},
   };
   for (const auto& row : rows) {
     const ProcessResult result = console.Run(row.arguments, std::chrono::seconds(20));
     EXPECT_EQ(result.exitCode, row.exitCode) << row.arguments[0] << " " << result.err;
+    // The first lines as given; usage errors end with a pointer to --help.
     if (!row.err.empty()) {
-      EXPECT_EQ(result.err, row.err);
+      EXPECT_EQ(result.err.substr(0, row.err.size()), row.err);
     }
     EXPECT_FALSE(result.err.empty());
   }
@@ -124,7 +165,7 @@ TEST(Console, SilentInstrumentEndsTheStoppedSweepAfterItsTimedOutPoint) {
   const ProcessResult result = console.Run({"--port", sim.Device(), "--fmin", "10.6", "--fmax", "10.8", "--fstep",
                                             "0.001", "--timeout", "200"},
                                            std::chrono::seconds(20));
-  EXPECT_EQ(result.exitCode, 0);
+  EXPECT_EQ(result.exitCode, 3);  // the run finished, but a point timed out
   // Stop is pressed during the first sweep; its first point timed out, so the sweep ends there, not 202 boxes later.
   EXPECT_EQ(Lines(result.err), (std::vector<std::string>{"Time out"}));
   EXPECT_EQ(Lines(result.out), (std::vector<std::string>{"     10.600	-107.9"}));
@@ -143,9 +184,52 @@ TEST(Console, SaveThenLoadPrintsTheMeasuredSweep) {
   ASSERT_EQ(loaded.exitCode, 0) << loaded.err;
   // The measured frequencies come back, the last one where it was measured; levels in whole dB.
   EXPECT_EQ(Lines(loaded.out),
-            (std::vector<std::string>{"fmin=10.695", "fmax=10.705", "     10.695\t-12.0", "     10.705\t-12.0"}));
+            (std::vector<std::string>{"# fmin=10.695", "# fmax=10.705", "     10.695\t-12.0", "     10.705\t-12.0"}));
+
+  // Converted to CSV: the file is sweep 1, and nothing but the header and the points is written.
+  const ProcessResult csv = console.Run({"--load", file, "--format", "csv"});
+  ASSERT_EQ(csv.exitCode, 0) << csv.err;
+  EXPECT_EQ(Lines(csv.out), (std::vector<std::string>{"sweep,frequency_mhz,level_db", "1,10.695,-12.000",
+                                                      "1,10.705,-12.000"}));
 
   const ProcessResult missing = console.Run({"--load", console.config.Path() + "/none.dbf"});
   EXPECT_EQ(missing.exitCode, 1);
   EXPECT_EQ(missing.err, "File does not exist\n");
+}
+
+// A triangle 0.6 dB/kHz steep each side of 0 dB at 10.5 MHz, from 10.4 to 10.62 MHz in 20 kHz steps: -3 dB lies
+// 5 kHz from the peak, -6 dB 10 kHz, -20 dB 33.3 kHz and -60 dB 100 kHz, on the 10.4 and 10.6 MHz points.
+TEST(Console, AnalysesALoadedFile) {
+  Console console;
+  std::vector<measurement_format::MeasuredPoint> points;
+  for (int khz = 10400; khz <= 10620; khz += 20) points.push_back({khz, -std::abs(khz - 10500) * 3 / 5});
+  const measurement_format::Bytes bytes = measurement_format::WriteMeasurement(points);
+  const std::string file = console.config.Path() + "/triangle.dbf";
+  std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
+                                               static_cast<std::streamsize>(bytes.size()));
+
+  const ProcessResult result = console.Run({"--load", file, "--analyse"});
+  ASSERT_EQ(result.exitCode, 0) << result.err;
+  EXPECT_EQ(Lines(result.out),
+            (std::vector<std::string>{
+                "peak_mhz=10.500000",     "peak_db=0.0",
+                "bw3_low_mhz=10.495000",  "bw3_high_mhz=10.505000",  "bw3_khz=10.000",  "center3_mhz=10.500000",
+                "bw6_low_mhz=10.490000",  "bw6_high_mhz=10.510000",  "bw6_khz=20.000",  "center6_mhz=10.500000",
+                "bw20_low_mhz=10.466667", "bw20_high_mhz=10.533333", "bw20_khz=66.667", "center20_mhz=10.500000",
+                "bw60_low_mhz=10.400000", "bw60_high_mhz=10.600000", "bw60_khz=200.000", "center60_mhz=10.500000",
+                "q3=1050.00",             "shape_60_6=10.00"}));
+}
+
+TEST(Console, AnalysesTheLastCompleteSweepOfARun) {
+  SimulatorProcess sim({"--model", "flat", "--level", "-3"});
+  Console console;
+  const ProcessResult result = console.Run({"--port", sim.Device(), "--fmin", "10", "--fmax", "10.5", "--fstep",
+                                            "0.25", "--sweeps", "2", "--timeout", "2000", "--analyse"});
+  ASSERT_EQ(result.exitCode, 0) << result.err;
+  // A flat line: the first point is the peak, and no level falls 3 dB below it.
+  const std::vector<std::string> lines = Lines(result.out);
+  ASSERT_EQ(lines.size(), 20u);
+  EXPECT_EQ(lines[0], "peak_mhz=10.000000");
+  EXPECT_EQ(lines[2], "bw3_low_mhz=not_reached");
+  EXPECT_EQ(lines[19], "shape_60_6=not_reached");
 }

@@ -258,4 +258,19 @@ TEST(SimOptions, BadArgumentsAreRefused) {
   }
 }
 
+TEST(SimOptions, ValuesAfterAnEqualsSignAndErrorsThatNameTheOption) {
+  const sim::ParsedOptions parsed = sim::ParseSimOptions({"--fault=hangup", "--fault-after=2", "--version"});
+  ASSERT_TRUE(parsed.options) << parsed.error;
+  EXPECT_EQ(parsed.options->fault.kind, sim::FaultKind::Hangup);
+  EXPECT_EQ(parsed.options->fault.after, 2);
+  EXPECT_TRUE(parsed.options->version);
+  EXPECT_EQ(sim::ParseSimOptions({"--level=10,5"}).error, "--level: '10,5' is not a valid value (DB)");
+  EXPECT_EQ(sim::ParseSimOptions({"--fault", "loud"}).error, "--fault: 'loud' is not a valid value (MODE)");
+  // Every fault mode is listed in the help.
+  for (const char* mode : {"none", "silent", "nul", "stray", "late", "bit7", "lower", "hangup"}) {
+    EXPECT_TRUE(sim::ParseSimOptions({"--fault", mode}).options) << mode;
+    EXPECT_NE(sim::SimUsage().find(std::string("\n    ") + mode + " "), std::string::npos) << mode;
+  }
+}
+
 }  // namespace

@@ -128,6 +128,13 @@ class FaultBench {
   std::unique_ptr<ConsoleSession> holder_;
 };
 
+// The point lines, without the blank lines that separate sweeps.
+std::vector<std::string> PointTexts(const ConsoleSession& console) {
+  std::vector<std::string> lines = console.OutTexts();
+  std::erase(lines, std::string());
+  return lines;
+}
+
 // Every line is the point of the twelve-point range it stands for, with the level the echo model gives there.
 void ExpectEchoSweeps(const std::vector<std::string>& lines) {
   EXPECT_EQ(lines.size() % kTwelveFrequencies.size(), 0u) << "whole sweeps only";
@@ -139,7 +146,7 @@ void ExpectEchoSweeps(const std::vector<std::string>& lines) {
 
 // Every point timed out: one "Time out" each, and the level of a reply without digits.
 void ExpectEveryPointTimedOut(const ConsoleSession& console) {
-  const std::vector<std::string> out = console.OutTexts();
+  const std::vector<std::string> out = PointTexts(console);
   EXPECT_EQ(console.ErrTexts(), std::vector<std::string>(out.size(), "Time out"));
   for (std::size_t i = 0; i < out.size(); ++i) {
     EXPECT_EQ(out[i], PointLine(kTwelveFrequencies[i % kTwelveFrequencies.size()], kNoReplyLevel)) << i;
@@ -149,16 +156,17 @@ void ExpectEveryPointTimedOut(const ConsoleSession& console) {
 // What each row shows, beyond the common checks.
 void ExpectWhatTheUserSees(const FaultRow& row, FaultBench& bench, ConsoleSession& console, std::optional<int> exit) {
   const std::string name = row.name;
-  const std::vector<std::string> out = console.OutTexts();
+  const std::vector<std::string> out = PointTexts(console);
+  // Ended by Ctrl-C: 130, whatever the line did; a run that ends by itself after a time-out: 3.
   if (name == "silent" || name == "nul storm") {
-    EXPECT_EQ(exit, 0);
+    EXPECT_EQ(exit, 130);
     ExpectEveryPointTimedOut(console);
   } else if (name == "stray bytes" || name == "bit 7 set") {
-    EXPECT_EQ(exit, 0);
+    EXPECT_EQ(exit, 130);
     EXPECT_TRUE(console.ErrTexts().empty());
     ExpectEchoSweeps(out);
   } else if (name == "late by one point") {
-    EXPECT_EQ(exit, 0);
+    EXPECT_EQ(exit, 130);
     ASSERT_GE(out.size(), 2u);
     ASSERT_FALSE(console.ErrTexts().empty());
     EXPECT_EQ(console.ErrTexts()[0], "Time out");
@@ -166,7 +174,7 @@ void ExpectWhatTheUserSees(const FaultRow& row, FaultBench& bench, ConsoleSessio
     // The first reply arrives after its point gave up and is taken as the second point's.
     EXPECT_EQ(out[1], PointLine(11, EchoLevel(10)));
   } else if (name == "hung up mid-sweep") {
-    EXPECT_EQ(exit, 0);
+    EXPECT_EQ(exit, 3);
     EXPECT_EQ(console.ErrTexts(), std::vector<std::string>{"Time out"});
     EXPECT_EQ(out, (std::vector<std::string>{PointLine(10, EchoLevel(10)), PointLine(11, EchoLevel(11)),
                                              PointLine(12, EchoLevel(12)), PointLine(13, kNoReplyLevel)}));
@@ -183,7 +191,13 @@ void ExpectWhatTheUserSees(const FaultRow& row, FaultBench& bench, ConsoleSessio
     ExpectEchoSweeps(again->OutTexts());
   } else if (name == "port held by another program" || name == "port missing") {
     EXPECT_EQ(exit, 1);
-    EXPECT_EQ(console.ErrTexts(), std::vector<std::string>{"Can't open serial port"});
+    // The message, then the device tried, the reason and the ports present.
+    const std::vector<std::string> err = console.ErrTexts();
+    ASSERT_GE(err.size(), 3u);
+    EXPECT_EQ(err[0], "Can't open serial port");
+    EXPECT_EQ(err[1], "Device tried: " + bench.PortPath());
+    EXPECT_EQ(err[2].rfind(name == "port missing" ? "Reason: no such device" : "Reason: the port is held by", 0), 0u)
+        << err[2];
     EXPECT_TRUE(out.empty());
     // Refused at once: no read time-out was waited.
     EXPECT_LT(Elapsed(console.Started(), console.Ended()), Ms(row.timeoutMs));
@@ -195,9 +209,9 @@ void ExpectWhatTheUserSees(const FaultRow& row, FaultBench& bench, ConsoleSessio
     const std::size_t seen = holder->Out().size();
     EXPECT_TRUE(holder->WaitForLines(seen + kTwelveFrequencies.size(), 5s));
     holder->Interrupt();
-    EXPECT_EQ(holder->WaitForExit(5s), 0);
+    EXPECT_EQ(holder->WaitForExit(5s), 130);
     EXPECT_TRUE(holder->ErrTexts().empty());
-    ExpectEchoSweeps(holder->OutTexts());
+    ExpectEchoSweeps(PointTexts(*holder));
     const auto next = bench.Start(bench.PortPath(), kTwelvePoints, "1");
     EXPECT_EQ(next->WaitForExit(10s), 0);
     EXPECT_EQ(next->OutTexts().size(), kTwelveFrequencies.size());
@@ -289,11 +303,11 @@ const std::vector<FaultRow> kRows{
     {"bit 7 set", "nothing but the right levels: 0x82 start markers and digits with bit 7 are read",
      Echo({"--fault", "bit7"}), Port::SimDevice, 150, Ending::SweepEnd, 3},
     {"hung up mid-sweep", "three points, then \"Time out\" once, -107.9 for the fourth point, and the run ends by "
-                          "itself (exit 0); the port named again works",
+                          "itself (exit 3: a point timed out); the port named again works",
      Echo({"--fault", "hangup", "--fault-after", "3"}), Port::SimLink, 300, Ending::ByItself, 3},
-    {"port held by another program", "\"Can't open serial port\" at once, exit 1; the holder measures on", kEcho,
+    {"port held by another program", "\"Can't open serial port\" at once with the holder's name, exit 1; the holder measures on", kEcho,
      Port::Held, 5000, Ending::ByItself, 0},
-    {"port missing", "\"Can't open serial port\" at once, exit 1", {}, Port::Missing, 5000, Ending::ByItself, 0},
+    {"port missing", "\"Can't open serial port\" at once, \"no such device\", exit 1", {}, Port::Missing, 5000, Ending::ByItself, 0},
 };
 
 // The rows whose run is still going some time after the first Ctrl-C.

@@ -1,0 +1,6 @@
+// The window's own icon, from the program's Qt resources.
+#pragma once
+
+// Sets the application's window icon (and the desktop file name, so a Wayland compositor finds the same icon).
+// Needs a QGuiApplication.
+void SetApplicationIcon();

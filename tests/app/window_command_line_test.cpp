@@ -1,0 +1,44 @@
+// quenrik's command line: --help and --version answered without a display, anything else refused as bad usage.
+#include <gtest/gtest.h>
+
+#include "child_process.h"
+
+namespace {
+
+// No display to open: the answers must come before the window would need one.
+ProcessResult RunWindow(const std::vector<std::string>& arguments) {
+  TempFolder home;
+  return RunProgram(QUENRIK_WINDOW, arguments,
+                    {{"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""}, {"QT_QPA_PLATFORM", "xcb"},
+                     {"XDG_CONFIG_HOME", home.Path()}, {"HOME", home.Path()}},
+                    std::chrono::seconds(20));
+}
+
+TEST(WindowCommandLine, HelpAndVersionWithoutADisplay) {
+  const ProcessResult help = RunWindow({"--help"});
+  EXPECT_EQ(help.exitCode, 0) << help.err;
+  EXPECT_EQ(help.out.rfind("Usage: quenrik [--help] [--version]\n", 0), 0u) << help.out;
+  EXPECT_TRUE(help.err.empty()) << help.err;
+  const ProcessResult version = RunWindow({"--version"});
+  EXPECT_EQ(version.exitCode, 0) << version.err;
+  EXPECT_EQ(version.out, "quenrik 1.0\n");
+}
+
+TEST(WindowCommandLine, AnythingElseIsBadUsage) {
+  const struct {
+    std::vector<std::string> arguments;
+    std::string err;
+  } rows[] = {
+      {{"--port", "/dev/ttyUSB0"}, "quenrik: Unknown option 'port'.\n"},
+      {{"-platform", "offscreen"}, "quenrik: Unknown options: p, l, a, t, f, o, r, m.\n"},
+      {{"measurement.dbf"}, "quenrik: unexpected argument 'measurement.dbf'\n"},
+  };
+  for (const auto& row : rows) {
+    const ProcessResult result = RunWindow(row.arguments);
+    EXPECT_EQ(result.exitCode, 2) << row.arguments[0];
+    EXPECT_EQ(result.err.substr(0, row.err.size()), row.err);
+    EXPECT_TRUE(result.out.empty());
+  }
+}
+
+}  // namespace
