@@ -18,8 +18,6 @@ namespace {
 namespace portable = numeric_rules;
 namespace reference = x87_reference;
 
-constexpr std::size_t kKeptDifferences = 5;
-
 std::string Hex(double value) {
   char text[64];
   std::snprintf(text, sizeof text, "%a [%016" PRIx64 "]", value, std::bit_cast<std::uint64_t>(value));
@@ -37,6 +35,16 @@ reference::Bits80 Fields(const portable::Extended& value) {
 
 bool SameFields(const reference::Bits80& a, const reference::Bits80& b) {
   return a.negative == b.negative && a.biasedExponent == b.biasedExponent && a.significand == b.significand;
+}
+
+// A signalling NaN operand made quiet. The rules never meet one (their operands are parsed numbers and stored kHz),
+// and x87 itself answers for it by instruction selection: an operand loaded on its own is quieted and then compared
+// by significand, one taken from memory by the arithmetic instruction loses to any quiet NaN. The portable
+// arithmetic quiets it on conversion, as a separate load does.
+double QuietNaN(double value) {
+  const auto bits = std::bit_cast<std::uint64_t>(value);
+  if ((bits & 0x7FF0000000000000ULL) != 0x7FF0000000000000ULL || (bits & 0x000FFFFFFFFFFFFFULL) == 0) return value;
+  return std::bit_cast<double>(bits | 0x0008000000000000ULL);
 }
 
 // Draws the operands: decimals as typed, values next to rounding boundaries, and any bit pattern.
@@ -58,8 +66,8 @@ class CaseDrawer {
     return value;
   }
 
-  // Any double: every exponent, subnormals, zeros, infinities and NaNs.
-  double AnyDouble() { return std::bit_cast<double>(Bits()); }
+  // Any double: every exponent, subnormals, zeros, infinities and quiet NaNs (see QuietNaN).
+  double AnyDouble() { return QuietNaN(std::bit_cast<double>(Bits())); }
 
   // A decimal as a user types it: up to seven decimal places, magnitude mostly within the instrument's range.
   double Decimal(std::int64_t limit) {
@@ -182,24 +190,22 @@ void LevelCase(CaseDrawer& draw, Tally& tally) {
 
 }  // namespace
 
-void Tally::Record(bool same, const std::string& what) {
-  ++cases;
-  if (same) return;
-  ++differences;
-  if (firstDifferences.size() < kKeptDifferences) firstDifferences.push_back(what);
-}
-
 void CheckKhzValue(Tally& tally, double megahertz) {
   const auto mine = portable::KhzValue(megahertz);
   const auto x87 = reference::KhzValue(megahertz);
-  tally.Record(mine == x87, "KhzValue(" + Hex(megahertz) + ") = " + std::to_string(mine) + ", x87 " +
-                                std::to_string(x87));
+  tally.CountDouble(reference::TruncToInt32(megahertz * 1000.0 + 0.5) == x87);
+  tally.Record(mine == x87, [&] {
+    return "KhzValue(" + Hex(megahertz) + ") = " + std::to_string(mine) + ", x87 " + std::to_string(x87);
+  });
 }
 
 void CheckMegahertzFromKhz(Tally& tally, std::int32_t khz) {
   const double mine = portable::MegahertzFromKhz(khz);
   const double x87 = reference::MegahertzFromKhz(khz);
-  tally.Record(SameBits(mine, x87), "MegahertzFromKhz(" + std::to_string(khz) + ") = " + Hex(mine) + ", x87 " + Hex(x87));
+  tally.CountDouble(SameBits(khz * 0.001, x87));
+  tally.Record(SameBits(mine, x87), [&] {
+    return "MegahertzFromKhz(" + std::to_string(khz) + ") = " + Hex(mine) + ", x87 " + Hex(x87);
+  });
 }
 
 void CheckPointCount(Tally& tally, double fmin, double fmax, double fstep) {
@@ -207,27 +213,34 @@ void CheckPointCount(Tally& tally, double fmin, double fmax, double fstep) {
   const auto x87 = reference::Fields(reference::PointCountQuotient(fmin, fmax, fstep));
   const auto mine = portable::PointCount(fmin, fmax, fstep);
   const auto x87Count = reference::PointCount(fmin, fmax, fstep);
-  char text[160];
-  std::snprintf(text, sizeof text, " quotient %d %04x %016" PRIx64 ", x87 %d %04x %016" PRIx64, quotient.negative,
-                quotient.biasedExponent, quotient.significand, x87.negative, x87.biasedExponent, x87.significand);
-  tally.Record(SameFields(quotient, x87) && mine == x87Count,
-               "PointCount(" + Hex(fmin) + ", " + Hex(fmax) + ", " + Hex(fstep) + ") = " + std::to_string(mine) +
-                   ", x87 " + std::to_string(x87Count) + text);
+  tally.CountDouble(reference::TruncToInt32((fmax - fmin) / fstep + 2.0) == x87Count);
+  tally.Record(SameFields(quotient, x87) && mine == x87Count, [&] {
+    char text[160];
+    std::snprintf(text, sizeof text, " quotient %d %04x %016" PRIx64 ", x87 %d %04x %016" PRIx64, quotient.negative,
+                  quotient.biasedExponent, quotient.significand, x87.negative, x87.biasedExponent, x87.significand);
+    return "PointCount(" + Hex(fmin) + ", " + Hex(fmax) + ", " + Hex(fstep) + ") = " + std::to_string(mine) +
+           ", x87 " + std::to_string(x87Count) + text;
+  });
 }
 
 void CheckPointFrequency(Tally& tally, std::int32_t index, double fmin, double fstep) {
   const double mine = portable::PointFrequency(index, fmin, fstep);
   const double x87 = reference::PointFrequency(index, fmin, fstep);
-  tally.Record(SameBits(mine, x87), "PointFrequency(" + std::to_string(index) + ", " + Hex(fmin) + ", " + Hex(fstep) +
-                                        ") = " + Hex(mine) + ", x87 " + Hex(x87));
+  tally.CountDouble(SameBits(index * fstep + fmin, x87));
+  tally.Record(SameBits(mine, x87), [&] {
+    return "PointFrequency(" + std::to_string(index) + ", " + Hex(fmin) + ", " + Hex(fstep) + ") = " + Hex(mine) +
+           ", x87 " + Hex(x87);
+  });
 }
 
 void CheckLevel(Tally& tally, std::int64_t value) {
   const double mine = portable::LevelFromValue(value);
   const double x87 = reference::LevelFromValue(value);
   const bool sameWhole = portable::WholeDb(mine) == reference::WholeDb(x87);
-  tally.Record(SameBits(mine, x87) && sameWhole,
-               "LevelFromValue(" + std::to_string(value) + ") = " + Hex(mine) + ", x87 " + Hex(x87));
+  tally.CountDouble(SameBits((static_cast<double>(value) - 1769.0) * 0.061, x87));
+  tally.Record(SameBits(mine, x87) && sameWhole, [&] {
+    return "LevelFromValue(" + std::to_string(value) + ") = " + Hex(mine) + ", x87 " + Hex(x87);
+  });
 }
 
 std::vector<Tally> WorkedNumbers() {
@@ -266,10 +279,32 @@ std::vector<Tally> RandomCases(std::uint64_t seed, std::uint64_t casesPerFormula
 }
 
 std::vector<Tally> ExhaustiveCases() {
-  Tally level{"level, every value 0 to 65535"}, megahertz{"MHz from kHz, every kHz -200,000 to 200,000"};
+  Tally level{"level, every value 0 to 65535"}, megahertz{"MHz from kHz, every kHz -200,000 to 200,000"},
+      special{"special operands, every combination"};
   for (std::int64_t v = 0; v <= 0xFFFF; ++v) CheckLevel(level, v);
   for (std::int32_t k = -200'000; k <= 200'000; ++k) CheckMegahertzFromKhz(megahertz, k);
-  return {level, megahertz};
+  // Zeros, infinities, NaNs with payloads and either sign, the ends of the double range, ordinary values.
+  std::vector<double> operands = {0.0, 1.0, 0.1, 150.0, 0.5, std::numeric_limits<double>::denorm_min(),
+                                  std::numeric_limits<double>::min(), std::numeric_limits<double>::max(),
+                                  std::numeric_limits<double>::infinity(), 2147483.6475};
+  for (std::uint64_t nan : {0x7FF8000000000000ULL, 0x7FF8000000000001ULL, 0x7FF8000000000002ULL, 0x7FFFFFFFFFFFFFFFULL})
+    operands.push_back(std::bit_cast<double>(nan));
+  for (std::size_t i = 0, n = operands.size(); i < n; ++i) operands.push_back(-operands[i]);
+  for (double a : operands) {
+    CheckKhzValue(special, a);
+    for (double b : operands) {
+      for (std::int32_t index : {0, 1, -1, 20000, std::numeric_limits<std::int32_t>::max(),
+                                 std::numeric_limits<std::int32_t>::min()}) {
+        CheckPointFrequency(special, index, a, b);
+      }
+      for (double c : operands) CheckPointCount(special, a, b, c);
+    }
+  }
+  for (std::int64_t v : {std::numeric_limits<std::int64_t>::min(), std::numeric_limits<std::int64_t>::max(),
+                         std::int64_t{1769}, std::int64_t{-1}}) {
+    CheckLevel(special, v);
+  }
+  return {level, megahertz, special};
 }
 
 }  // namespace numeric_differential

@@ -19,9 +19,19 @@ struct Tally {
   std::string formula;
   std::uint64_t cases = 0;
   std::uint64_t differences = 0;
+  // Cases where plain double evaluation of the formula gives another result: the drawing hits the roundings.
+  std::uint64_t doubleDiffers = 0;
   std::vector<std::string> firstDifferences;
 
-  void Record(bool same, const std::string& what);
+  // Counts a case; describe() gives the text of a difference, called only for the first few.
+  template <class Describe>
+  void Record(bool same, Describe describe) {
+    ++cases;
+    if (same) return;
+    ++differences;
+    if (firstDifferences.size() < 5) firstDifferences.push_back(describe());
+  }
+  void CountDouble(bool doubleSame) { doubleDiffers += doubleSame ? 0 : 1; }
 };
 
 // Each compares the portable rule with the x87 reference bit for bit (doubles by their bits, NaN payloads included;
@@ -38,7 +48,8 @@ std::vector<Tally> WorkedNumbers();
 // casesPerFormula random cases for each of the five formulas, drawn where the roundings bite, from a fixed seed.
 std::vector<Tally> RandomCases(std::uint64_t seed, std::uint64_t casesPerFormula);
 
-// Every four-digit level value 0 to 65535, and every kHz from -200,000 to 200,000.
+// Every four-digit level value 0 to 65535, every kHz from -200,000 to 200,000, and every combination of special
+// operands (zeros, infinities, NaNs, the ends of the double range) in every formula.
 std::vector<Tally> ExhaustiveCases();
 
 }  // namespace numeric_differential

@@ -1,5 +1,6 @@
 // numeric_rules_differential [--cases N] [--seed S]: N random cases per formula (default 10,000,000) and both
-// exhaustive sets, portable against x87 long double; prints each formula's cases and differences, exits 1 on any.
+// exhaustive sets, portable against x87 long double; prints each formula's cases and differences (and, to show the
+// cases hit the roundings, how many plain double evaluation gets wrong), exits 1 on any difference.
 #include <cinttypes>
 #include <cstdio>
 #include <cstdlib>
@@ -21,8 +22,8 @@ int main(int argc, char** argv) {
   std::uint64_t differences = 0;
   auto print = [&](const char* part, const std::vector<numeric_differential::Tally>& tallies) {
     for (const auto& tally : tallies) {
-      std::printf("%-10s %-45s %12" PRIu64 " cases %6" PRIu64 " differences\n", part, tally.formula.c_str(),
-                  tally.cases, tally.differences);
+      std::printf("%-10s %-45s %11" PRIu64 " cases %4" PRIu64 " differences (double precision: %" PRIu64 ")\n",
+                  part, tally.formula.c_str(), tally.cases, tally.differences, tally.doubleDiffers);
       for (const auto& what : tally.firstDifferences) std::printf("    %s\n", what.c_str());
       differences += tally.differences;
     }

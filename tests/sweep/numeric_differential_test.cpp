@@ -23,7 +23,7 @@ TEST(NumericDifferential, EveryLevelValueAndEveryKhzUpTo200000MatchX87) {
 }
 
 TEST(NumericDifferential, FixedSeedRandomSliceMatchesX87) {
-  ExpectNoDifference(numeric_differential::RandomCases(20261212, 200'000));
+  ExpectNoDifference(numeric_differential::RandomCases(20261212, 1'000'000));
 }
 
 }  // namespace
