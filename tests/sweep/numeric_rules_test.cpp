@@ -69,6 +69,10 @@ TEST(NumericRules, PointCountQuotientIn64BitSignificand) {
   EXPECT_EQ(PointCount(5, 5, 0), 0);  // 0 / 0
 }
 
+// The rules are integer arithmetic, so the compiler evaluates them too: the same answers at compile time.
+static_assert(PointCount(0.1, 0.3, 0.1) == 3 && PointCount(1, 150, 0.01) == 14901);
+static_assert(KhzValue(10.6955) == 10695 && MegahertzFromKhz(10695) == 10.695);
+
 TEST(NumericRules, WorkedPointCountsAndFrequencies) {
   const struct { double fmin, fmax, fstep; std::int32_t count; } rows[] = {
       {10.695, 10.705, 0.1, 2}, {10.6, 10.8, 0.1, 4},  {10.6, 10.7, 0.1, 2},       {10.6, 10.8, 0.001, 202},
