@@ -1,5 +1,5 @@
 # The two commands of the README (make demo, make test), make install and their helpers; each installs what is missing first.
-.PHONY: deps build test test-sanitize demo bench fuzz soak install uninstall
+.PHONY: deps build test test-sanitize test-arm64 demo bench fuzz soak install uninstall
 
 deps:
 	@bash scripts/install-deps.sh
@@ -15,6 +15,14 @@ test-sanitize: deps
 	cmake --preset sanitize
 	cmake --build --preset sanitize
 	ctest --preset sanitize
+
+# The Qt-free core and its tests cross-built for ARM64 and run under qemu-aarch64: the numeric rules and everything
+# else of the core give the same results there (googletest is built from Debian's source package for the target).
+test-arm64:
+	@QUENRIK_EXTRA_PACKAGES="g++-aarch64-linux-gnu libc6-dev-arm64-cross qemu-user googletest" bash scripts/install-deps.sh
+	cmake --preset arm64
+	cmake --build --preset arm64
+	ctest --preset arm64
 
 demo: build
 	bash scripts/demo.sh

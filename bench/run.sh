@@ -18,6 +18,9 @@ echo "== machine"
 lscpu | head -20
 echo "load average before the benchmarks: $(cut -d' ' -f1-3 /proc/loadavg)"
 echo
+echo "== numeric rules per point, portable and x87 long double (numeric_rules_bench)"
+"$bin/numeric_rules_bench"
+echo
 echo "== chart widget alone, offscreen (chart_repaint_bench)"
 "$bin/chart_repaint_bench"
 echo

@@ -4,6 +4,8 @@ target_sources(quenrik_core PRIVATE
   ${CMAKE_CURRENT_SOURCE_DIR}/settings_file.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/settings_folder.cpp
 )
-target_sources(quenrik_qt PRIVATE
-  ${CMAKE_CURRENT_SOURCE_DIR}/qt_settings_location.cpp
-)
+if(QUENRIK_QT)
+  target_sources(quenrik_qt PRIVATE
+    ${CMAKE_CURRENT_SOURCE_DIR}/qt_settings_location.cpp
+  )
+endif()
