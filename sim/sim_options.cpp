@@ -34,6 +34,7 @@ std::optional<FaultKind> ParseFault(const std::string& name) {
   if (name == "bit7") return FaultKind::Bit7;
   if (name == "lower") return FaultKind::Lower;
   if (name == "hangup") return FaultKind::Hangup;
+  if (name == "talk") return FaultKind::Talk;
   return std::nullopt;
 }
 
@@ -116,7 +117,9 @@ const char* SimUsage() {
          "                              stray (stray bytes before the reply), late (replies after --delay-ms),\n"
          "                              bit7 (bit 7 set on every reply byte), lower (lower-case digits),\n"
          "                              hangup (closes the line once instead of replying, then opens a new\n"
-         "                              one: its path is printed as a new line and --link moves to it)\n"
+         "                              one: its path is printed as a new line and --link moves to it),\n"
+         "                              talk (another device: sends text without a start marker without\n"
+         "                              pause, as fast as the line takes it, and answers no frame)\n"
          "  --fault-after N             frames answered normally before the fault starts (default 0)\n"
          "  --delay-ms MS               delay of the late replies (default 1000)\n"
          "Ends on SIGTERM or SIGINT.\n";

@@ -164,7 +164,12 @@ TEST_P(ReplySearchTest, FindsTheMarkerAndReadsTheLevel) {
   EXPECT_FALSE(state.TimedOut);
   EXPECT_TRUE(view.messages.empty());
   EXPECT_EQ(ReadSizes(), GetParam().readSizes);
-  for (const auto& read : port.reads) EXPECT_EQ(read.timeoutMs, kTimeoutMs);
+  // The search shares one time-out, so its later reads wait at most what is left of it; the five-byte read
+  // waits the whole time-out again.
+  ASSERT_GE(port.reads.size(), 2u);
+  EXPECT_EQ(port.reads.front().timeoutMs, kTimeoutMs);
+  for (const auto& read : port.reads) EXPECT_LE(read.timeoutMs, kTimeoutMs);
+  EXPECT_EQ(port.reads.back().timeoutMs, kTimeoutMs);
 }
 
 INSTANTIATE_TEST_SUITE_P(
