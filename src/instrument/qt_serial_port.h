@@ -24,9 +24,23 @@ class QtSerialPort : public SerialPort {
 
  private:
   // A device that went away (unplugged, or the other end of a pseudo-terminal hung up) is closed, so the link
-  // sees no connection, as after a failed open, instead of reads that fail at once for ever.
+  // sees no connection, as after a failed open, instead of reads that fail at once for ever. Also called when the
+  // port reports an error while idle.
   void CloseIfGone();
+
+  // Marks a read or write under way, which checks the port itself when it ends.
+  class BusyMark {
+   public:
+    explicit BusyMark(bool& mark) : mark_(mark) { mark_ = true; }
+    ~BusyMark() { mark_ = false; }
+    BusyMark(const BusyMark&) = delete;
+    BusyMark& operator=(const BusyMark&) = delete;
+
+   private:
+    bool& mark_;
+  };
 
   QSerialPort port_;
   int writeTimeoutMs_;
+  bool busy_ = false;
 };
