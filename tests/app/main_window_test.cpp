@@ -176,6 +176,7 @@ class MainWindowTest : public QObject {
   void VanishedDeviceWhileIdleClosesTheLineAndUsesNoProcessor();
   void StartReopensAPortLostToAHangUp();
   void EndSignalDuringARunEndsItAfterThePointAndWritesTheSettings();
+  void ProgramEndsOnSigtermWithStatusZeroAndTheSettingsWritten();
 };
 
 void MainWindowTest::FirstStartWithoutSettings() {
@@ -517,6 +518,31 @@ void MainWindowTest::EndSignalDuringARunEndsItAfterThePointAndWritesTheSettings(
   QVERIFY(answerer.Boxes().empty());
   w.Close();
   QVERIFY(ReadAll(w.SettingsPath()).find("title=typed before logout") != std::string::npos);
+}
+
+void MainWindowTest::ProgramEndsOnSigtermWithStatusZeroAndTheSettingsWritten() {
+  SimulatorProcess sim({"--model", "flat"});
+  TempFolder home;
+  const std::string config = home.Path() + "/config";
+  std::filesystem::create_directories(config);
+  // Written as a person might: the program writes it back in its own form.
+  std::ofstream(config + "/quenrik.ini") << "[Settings]\ntitle=from the file\nport=" << sim.Device()
+                                         << "\n[Range]\nfmin=10.60\nfmax=10.8\nfreqstep=0.01\n";
+  // Waits until the program holds the port (start-up done), then sends SIGTERM and reports the exit status.
+  const std::string script =
+      "\"$1\" & pid=$!; i=0; while ! ls -l /proc/$pid/fd 2>/dev/null | grep -q -- \"$2\"; do "
+      "i=$((i+1)); [ $i -gt 200 ] && break; sleep 0.05; done; sleep 0.5; kill -TERM $pid; wait $pid; echo exit=$?";
+  const ProcessResult result =
+      RunProgram("/bin/sh", {"-c", script, "sh", QUENRIK_WINDOW, sim.Device()},
+                 {{"HOME", home.Path()}, {"XDG_CONFIG_HOME", config}, {"QT_QPA_PLATFORM", "offscreen"}},
+                 std::chrono::seconds(60));
+  QCOMPARE(QString::fromStdString(result.out), QString("exit=0\n"));
+  const std::string written = ReadAll(config + "/quenrik.ini");
+  QVERIFY2(written.find("title=from the file\n") != std::string::npos, written.c_str());
+  QVERIFY2(written.find("fmin=10.6\n") != std::string::npos, written.c_str());
+  // The port was closed: it opens again at once.
+  QtSerialPort again;
+  QVERIFY(again.Open(sim.Device()));
 }
 
 int main(int argc, char** argv) {
