@@ -149,3 +149,27 @@ TEST(Console, SaveThenLoadPrintsTheMeasuredSweep) {
   EXPECT_EQ(missing.exitCode, 1);
   EXPECT_EQ(missing.err, "File does not exist\n");
 }
+
+// A sweep cut short saves only the points it measured: the file holds exactly those and loads back as them.
+class ConsoleCutShortSave : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(ConsoleCutShortSave, SavesOnlyTheMeasuredPoints) {
+  SimulatorProcess sim({"--model", "flat", "--level", "-12.2", "--fault", GetParam(), "--fault-after", "3"});
+  Console console;
+  const std::string file = console.config.Path() + "/cut.dbf";
+  const ProcessResult saved = console.Run({"--port", sim.Device(), "--fmin", "10.6", "--fmax", "10.8", "--fstep",
+                                           "0.001", "--save", file, "--timeout", "300"},
+                                          std::chrono::seconds(30));
+  ASSERT_EQ(saved.exitCode, 0) << saved.err;
+  EXPECT_EQ(Lines(saved.err), (std::vector<std::string>{"Time out"}));
+  EXPECT_EQ(std::filesystem::file_size(file), 97u + 4 * 25u);
+
+  const ProcessResult loaded = console.Run({"--load", file});
+  ASSERT_EQ(loaded.exitCode, 0) << loaded.err;
+  EXPECT_EQ(Lines(loaded.out), (std::vector<std::string>{"fmin=10.6", "fmax=10.603", "     10.600\t-12.0",
+                                                         "     10.601\t-12.0", "     10.602\t-12.0",
+                                                         "     10.603\t-107.0"}));
+}
+
+// A silent instrument after three points (the run was already stopped), and a line that hangs up there.
+INSTANTIATE_TEST_SUITE_P(Faults, ConsoleCutShortSave, ::testing::Values("silent", "hangup"));
