@@ -94,23 +94,26 @@ TEST(Console, SweepsOptionMeasuresWholeSweeps) {
 }
 
 TEST(Console, ErrorsAndUsage) {
+  // Every row names its port: without one the program would open COM1, a serial line of the machine.
+  SimulatorProcess sim({"--model", "flat"});
+  const std::string port = sim.Device();
   Console console;
   const struct {
     std::vector<std::string> arguments;
     int exitCode;
     std::string err;
   } rows[] = {
-      {{"--fmin", "abc"}, 1, "'abc' is not a valid floating point value\n"},
-      {{"--fmin", "12,5"}, 1, "'12,5' is not a valid floating point value\n"},
-      {{"--fmin", "10.8", "--fmax", "10.6"}, 1, ""},  // no point: refused with a message
+      {{"--port", port, "--fmin", "abc"}, 1, "'abc' is not a valid floating point value\n"},
+      {{"--port", port, "--fmin", "12,5"}, 1, "'12,5' is not a valid floating point value\n"},
+      {{"--port", port, "--fmin", "10.8", "--fmax", "10.6"}, 1, ""},  // no point: refused with a message
       {{"--port", "/dev/quenrik-no-such-port"}, 1, "Can't open serial port\n"},
-      {{"--bogus", "1"}, 2, ""},
-      {{"--fmin"}, 2, ""},
-      {{"--sweeps", "0"}, 1, ""},
+      {{"--port", port, "--bogus", "1"}, 2, ""},
+      {{"--port", port, "--fmin"}, 2, ""},
+      {{"--port", port, "--sweeps", "0"}, 1, ""},
   };
   for (const auto& row : rows) {
     const ProcessResult result = console.Run(row.arguments, std::chrono::seconds(20));
-    EXPECT_EQ(result.exitCode, row.exitCode) << row.arguments[0] << " " << result.err;
+    EXPECT_EQ(result.exitCode, row.exitCode) << row.arguments.back() << " " << result.err;
     if (!row.err.empty()) {
       EXPECT_EQ(result.err, row.err);
     }
