@@ -49,6 +49,23 @@ TEST(DevicePathForPort, MenuPortsNameTheFirstTwoSerialDevices) {
   EXPECT_EQ(DevicePathForPort("com1"), "com1");
 }
 
+TEST(DevicePathForPort, ACallerChosenMapReplacesTheMenuPortsOnly) {
+  const PortDevices devices{{"COM1", "/tmp/q/line-a"}, {"COM2", "/tmp/q/line-b"}};
+  EXPECT_EQ(DevicePathForPort("COM1", devices), "/tmp/q/line-a");
+  EXPECT_EQ(DevicePathForPort("COM2", devices), "/tmp/q/line-b");
+  EXPECT_EQ(DevicePathForPort("/dev/ttyUSB0", devices), "/dev/ttyUSB0");
+
+  RangeSettings range;
+  FakeSweepView view{range};
+  SweepState state;
+  FakeSerialPort port;
+  InstrumentLink link{port, state, view, 250, devices};
+  link.OpenSerialPort();
+  link.COM21Click();
+  EXPECT_THAT(port.openedPaths, ElementsAre("/tmp/q/line-a", "/tmp/q/line-b"));
+  EXPECT_EQ(link.PortName, "COM2");
+}
+
 TEST_F(InstrumentLinkTest, EveryOpenRequestsTheSixLineSettings) {
   link.OpenSerialPort();
   link.COM21Click();
