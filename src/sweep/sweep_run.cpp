@@ -125,9 +125,10 @@ void SweepRun::MeasureSweep() {
       if (state_.Running) btnStopClick();
       return cutShort();
     }
-    // An instrument that keeps failing ends the run by itself, with one message instead of a box per point.
-    if (timedOutInARow_ >= kTimedOutPointsToGiveUp) {
-      if (state_.Running) btnStopClick();
+    // An instrument that keeps failing ends the run by itself, with one message instead of a box per point. A run
+    // the user has already stopped ends here anyway, without it.
+    if (timedOutInARow_ >= kTimedOutPointsToGiveUp && state_.Running) {
+      btnStopClick();
       cutShort();
       view_.ShowMessageBox(NoAnswerMessage(instrument_.LineName()), "Error", MessageStyle::Error);
       return;

@@ -415,3 +415,14 @@ TEST(SweepRun, ALoadTakenWhileAPointTimedOutKeepsTheLoadedTables) {
   EXPECT_EQ(f.state.KhzTable[3], 12345);
   EXPECT_EQ(f.state.LevelTable[3], -12);
 }
+
+TEST(SweepRun, AStoppedRunEndsAtItsThirdTimedOutPointWithoutTheNoAnswerMessage) {
+  Fixture f;
+  f.view.SetRange("10.6", "10.8", "0.001");
+  f.instrument.timeOutEveryRead = true;
+  f.StopAt(3);  // Stop taken at the end of the third timed-out point
+  f.run.btnRunClick();
+  EXPECT_EQ(f.instrument.sent.size(), 3u);
+  EXPECT_TRUE(f.view.messages.empty());
+  EXPECT_EQ(f.state.PointCount, 3);
+}
