@@ -441,6 +441,7 @@ void MainWindowTest::FailingLinesEndTheRunByThemselves() {
   QElapsedTimer run;
   run.start();
   w.RunUntil([] { return true; });  // the user never presses Stop; every box is dismissed
+  qInfo("run ended by itself after %lld ms", static_cast<long long>(run.elapsed()));
   // Each failing point waits at most two read time-outs of 300 ms.
   QVERIFY2(run.elapsed() < 8000, qPrintable(QString::number(run.elapsed())));
   QCOMPARE(static_cast<int>(sim.LoggedFrames().size()), 5);
