@@ -44,6 +44,7 @@ bool QtSerialPort::Open(const std::string& devicePath) {
 }
 
 void QtSerialPort::Close() {
+  const BusyMark busy(busy_);
   if (port_.isOpen()) port_.close();
   port_.clearError();
 }

@@ -28,16 +28,17 @@ class QtSerialPort : public SerialPort {
   // port reports an error while idle.
   void CloseIfGone();
 
-  // Marks a read or write under way, which checks the port itself when it ends.
+  // Marks a read, write or close under way (each looks at the port itself), restoring the mark as it was.
   class BusyMark {
    public:
-    explicit BusyMark(bool& mark) : mark_(mark) { mark_ = true; }
-    ~BusyMark() { mark_ = false; }
+    explicit BusyMark(bool& mark) : mark_(mark), was_(mark) { mark_ = true; }
+    ~BusyMark() { mark_ = was_; }
     BusyMark(const BusyMark&) = delete;
     BusyMark& operator=(const BusyMark&) = delete;
 
    private:
     bool& mark_;
+    bool was_;
   };
 
   QSerialPort port_;
