@@ -90,6 +90,10 @@ class Simulator {
 
   // One round: waits for frames or the next due reply byte, answers and sends. False on an unexpected error.
   bool WaitAndServe(const sigset_t& waitMask) {
+    if (engine_.Talking() && !schedule_.NextDue()) {
+      const auto sentence = sim::TalkBytes();
+      schedule_.Add({sentence.begin(), sentence.end()}, 0, sim::ReplySchedule::Clock::now());
+    }
     pollfd poll{line_->MasterFd(), static_cast<short>(POLLIN | (writeBlocked_ ? POLLOUT : 0)), 0};
     timespec timeout{};
     const timespec* timeoutPointer = nullptr;

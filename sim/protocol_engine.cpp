@@ -12,6 +12,8 @@ constexpr std::uint8_t kEtx = 0x03;
 
 constexpr std::array<std::uint8_t, 7> kStrayBytes{'3', 'A', kEtx, 0x80, 'F', ' ', 0x7F};
 
+constexpr char kTalkSentence[] = "$GPGGA,123519,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,*47\r\n";
+
 }  // namespace
 
 std::vector<std::uint8_t> LevelReply(std::uint16_t value, ReplyStyle style) {
@@ -26,6 +28,10 @@ std::vector<std::uint8_t> LevelReply(std::uint16_t value, ReplyStyle style) {
 }
 
 std::span<const std::uint8_t> StrayBytes() { return kStrayBytes; }
+
+std::span<const std::uint8_t> TalkBytes() {
+  return {reinterpret_cast<const std::uint8_t*>(kTalkSentence), sizeof kTalkSentence - 1};
+}
 
 ProtocolEngine::ProtocolEngine(const ModelSettings& model, const FaultSettings& fault) : model_(model), fault_(fault) {}
 
@@ -48,6 +54,7 @@ Reply ProtocolEngine::Respond(const Frame& frame) {
   Reply reply;
   switch (faulty ? fault_.kind : FaultKind::None) {
     case FaultKind::Silent:
+    case FaultKind::Talk:
       return reply;
     case FaultKind::Hangup:
       // One hang-up: the line that comes back afterwards answers normally.

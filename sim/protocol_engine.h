@@ -19,6 +19,7 @@ enum class FaultKind {
   Bit7,    // every reply byte has bit 7 set (0x82 start marker)
   Lower,   // lower-case hexadecimal digits
   Hangup,  // the line hangs up instead of replying, once
+  Talk,    // another device on the line: text without a start marker, without pause, frames unanswered
 };
 
 struct FaultSettings {
@@ -38,6 +39,9 @@ std::vector<std::uint8_t> LevelReply(std::uint16_t value, ReplyStyle style);
 // The stray bytes sent ahead of a reply: none is NUL or a start marker, so the reader must skip them all.
 std::span<const std::uint8_t> StrayBytes();
 
+// One sentence of the talking device (a GPS receiver's position line): neither NUL nor a start marker.
+std::span<const std::uint8_t> TalkBytes();
+
 struct Reply {
   std::vector<std::uint8_t> bytes;
   int delayMs = 0;
@@ -55,6 +59,8 @@ class ProtocolEngine {
 
   // Takes received bytes; returns an answer for every frame they complete, in order.
   std::vector<Answer> Feed(std::span<const std::uint8_t> received);
+  // True once the talking device has started: the caller keeps its output queue filled with TalkBytes.
+  bool Talking() const { return fault_.kind == FaultKind::Talk && framesSeen_ >= fault_.after; }
 
  private:
   Reply Respond(const Frame& frame);

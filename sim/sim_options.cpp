@@ -45,6 +45,8 @@ constexpr NamedFault kFaults[] = {
     {"lower", FaultKind::Lower, "lower-case digits"},
     {"hangup", FaultKind::Hangup, "closes the line once instead of replying, then opens a new one: its path is "
                                   "printed as a new line and --link moves to it"},
+    {"talk", FaultKind::Talk, "another device: sends text without a start marker without pause, as fast as the "
+                              "line takes it, and answers no frame"},
 };
 
 // Takes an option's value into the options; false when the value is not one the option accepts.

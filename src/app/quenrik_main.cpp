@@ -7,6 +7,7 @@
 #include "app/window_command_line.h"
 #include "storage/qt_settings_location.h"
 #include "ui/about_form.h"
+#include "ui/end_signals.h"
 #include "ui/error_display.h"
 #include "ui/main_window.h"
 
@@ -28,6 +29,8 @@ int main(int argc, char** argv) {
   // Destroyed before the main window, which writes the settings as it goes.
   auto aboutForm = std::make_unique<TAboutForm>(form.get());
   form->SetAboutForm(aboutForm.get());
+  // At logout or shutdown the program ends as a close does: the run after its point, the settings written.
+  EndSignals endSignals([&form] { form->CloseOnRequest(); });
   form->showMaximized();
   const int result = QApplication::exec();
   aboutForm.reset();

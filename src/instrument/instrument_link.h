@@ -3,6 +3,7 @@
 
 #include <array>
 #include <cstdint>
+#include <map>
 #include <string>
 
 #include "instrument/serial_port.h"
@@ -10,14 +11,19 @@
 #include "sweep/sweep_state.h"
 #include "sweep/sweep_view.h"
 
-// The device a port name stands for: "COM1" and "COM2" are the first two serial ports, any other name is a path.
-std::string DevicePathForPort(const std::string& portName);
+// The devices the port names of the Options menu stand for.
+using PortDevices = std::map<std::string, std::string>;
+// The program's own: "COM1" and "COM2" are the first two serial ports of the machine.
+PortDevices SystemPortDevices();
+// The device a port name stands for: a name `devices` holds maps to its device, any other name is a path.
+std::string DevicePathForPort(const std::string& portName, const PortDevices& devices = SystemPortDevices());
 
 class InstrumentLink : public Instrument {
  public:
   static constexpr int kReadTimeoutMs = 10000;
 
-  InstrumentLink(SerialPort& port, SweepState& state, SweepView& view, int readTimeoutMs = kReadTimeoutMs);
+  InstrumentLink(SerialPort& port, SweepState& state, SweepView& view, int readTimeoutMs = kReadTimeoutMs,
+                 PortDevices devices = SystemPortDevices());
 
   // Opens and configures the port PortName names; a failure shows "Can't open serial port" and leaves the link
   // without a connection, on which every read times out at once.
@@ -31,19 +37,24 @@ class InstrumentLink : public Instrument {
   void ClosePort();
 
   void SendFrequency(double megahertz) override;
+  // Searches for the start marker for at most the read time-out in all, then reads the five reply bytes.
   double ReadLevel() override;
   bool Connected() const override;
+  // PortName, as the status panel and the Options menu show it to the user.
+  std::string LineName() const override;
 
   std::string PortName = "COM1";
 
  private:
-  // Reads up to `count` bytes into the start of the receive buffer; without connection nothing comes, at once.
-  void ReadIntoBuffer(std::size_t count);
+  // Reads up to `count` bytes into the start of the receive buffer, waiting at most `timeoutMs`; without
+  // connection nothing comes, at once.
+  void ReadIntoBuffer(std::size_t count, int timeoutMs);
 
   SerialPort& port_;
   SweepState& state_;
   SweepView& view_;
   int readTimeoutMs_;
+  PortDevices devices_;
   // Bytes 0 to 4 take the reply, byte 5 stays 0. It lives as long as the link: a short read parses what
   // earlier replies left in the bytes it did not fill.
   std::array<std::uint8_t, 6> receive_{};

@@ -29,7 +29,13 @@ QSerialPort::Parity QtParity(ParityMode parity) {
 
 }  // namespace
 
-QtSerialPort::QtSerialPort(int writeTimeoutMs) : writeTimeoutMs_(writeTimeoutMs) {}
+QtSerialPort::QtSerialPort(int writeTimeoutMs) : writeTimeoutMs_(writeTimeoutMs) {
+  // While no read or write is under way, a hang-up or a removed device is only seen through this signal; left
+  // open, such a port wakes the event loop again at once, for ever.
+  QObject::connect(&port_, &QSerialPort::errorOccurred, [this](QSerialPort::SerialPortError) {
+    if (!busy_) CloseIfGone();
+  });
+}
 
 bool QtSerialPort::Open(const std::string& devicePath) {
   Close();
@@ -38,6 +44,7 @@ bool QtSerialPort::Open(const std::string& devicePath) {
 }
 
 void QtSerialPort::Close() {
+  const BusyMark busy(busy_);
   if (port_.isOpen()) port_.close();
   port_.clearError();
 }
@@ -56,6 +63,7 @@ void QtSerialPort::ApplyLineSettings(const LineSettings& settings) {
 
 void QtSerialPort::Write(const std::uint8_t* data, std::size_t size) {
   if (!port_.isOpen()) return;
+  const BusyMark busy(busy_);
   port_.write(reinterpret_cast<const char*>(data), static_cast<qint64>(size));
   port_.waitForBytesWritten(writeTimeoutMs_);
   CloseIfGone();
@@ -63,6 +71,7 @@ void QtSerialPort::Write(const std::uint8_t* data, std::size_t size) {
 
 std::size_t QtSerialPort::Read(std::uint8_t* buffer, std::size_t size, int timeoutMs) {
   if (!port_.isOpen()) return 0;
+  const BusyMark busy(busy_);
   const QDeadlineTimer deadline(std::max(timeoutMs, 0));
   std::size_t count = 0;
   for (;;) {
@@ -81,8 +90,9 @@ std::size_t QtSerialPort::Read(std::uint8_t* buffer, std::size_t size, int timeo
 }
 
 void QtSerialPort::CloseIfGone() {
+  if (!port_.isOpen()) return;
   const QSerialPort::SerialPortError error = port_.error();
-  if (error == QSerialPort::ResourceError) return Close();
+  if (error == QSerialPort::ResourceError || error == QSerialPort::DeviceNotFoundError) return Close();
   if (error != QSerialPort::ReadError && error != QSerialPort::WriteError) return;
   // A hung-up terminal reads as end of file, which QSerialPort reports as a plain read error: ask the device.
   pollfd state{static_cast<int>(port_.handle()), 0, 0};

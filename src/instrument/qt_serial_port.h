@@ -24,9 +24,24 @@ class QtSerialPort : public SerialPort {
 
  private:
   // A device that went away (unplugged, or the other end of a pseudo-terminal hung up) is closed, so the link
-  // sees no connection, as after a failed open, instead of reads that fail at once for ever.
+  // sees no connection, as after a failed open, instead of reads that fail at once for ever. Also called when the
+  // port reports an error while idle.
   void CloseIfGone();
+
+  // Marks a read, write or close under way (each looks at the port itself), restoring the mark as it was.
+  class BusyMark {
+   public:
+    explicit BusyMark(bool& mark) : mark_(mark), was_(mark) { mark_ = true; }
+    ~BusyMark() { mark_ = was_; }
+    BusyMark(const BusyMark&) = delete;
+    BusyMark& operator=(const BusyMark&) = delete;
+
+   private:
+    bool& mark_;
+    bool was_;
+  };
 
   QSerialPort port_;
   int writeTimeoutMs_;
+  bool busy_ = false;
 };

@@ -1,6 +1,8 @@
 // What the sweep run needs of the instrument: one frame out and one level reply in per point.
 #pragma once
 
+#include <string>
+
 class Instrument {
  public:
   virtual ~Instrument() = default;
@@ -9,4 +11,6 @@ class Instrument {
   virtual double ReadLevel() = 0;
   // False when the last attempt to open the port failed: every read then times out at once.
   virtual bool Connected() const = 0;
+  // The port as the user knows it, for messages about the line.
+  virtual std::string LineName() const = 0;
 };

@@ -41,6 +41,8 @@ void SweepRun::btnRunClick() {
   RefuseUnmeasurableFields();
   state_.TimedOut = false;
   state_.Running = true;
+  timedOutInARow_ = 0;
+  endAfterPoint_ = false;
   view_.ClearPlot();
   view_.ApplyRange();
   view_.EnableButtons(false);
@@ -57,6 +59,17 @@ void SweepRun::btnStopClick() {
 }
 
 void SweepRun::btnResetClick() { view_.ClearPlot(); }
+
+void SweepRun::EndAfterThisPoint() {
+  if (!inProgress_) return;
+  if (state_.Running) btnStopClick();
+  endAfterPoint_ = true;
+}
+
+std::string NoAnswerMessage(const std::string& lineName) {
+  return "No answer from " + lineName + " for " + std::to_string(SweepRun::kTimedOutPointsToGiveUp) +
+         " points in a row: the run is stopped.";
+}
 
 // Refuses, before anything changes, a range that would spin without a point or overrun the level table. Texts that
 // do not parse are left to ApplyRange, which reports them.
@@ -95,18 +108,33 @@ void SweepRun::MeasureSweep() {
     instrument_.SendFrequency(frequency);
     SettleDelay();
     state_.CurrentLevel = instrument_.ReadLevel();
+    // A load taken while the time-out was handled holds the tables now; this point must not overwrite them.
+    if (state_.SweepAbandoned) return;
     sweepTimedOut = sweepTimedOut || state_.TimedOut;
+    timedOutInARow_ = state_.TimedOut ? timedOutInARow_ + 1 : 0;
     state_.LevelTable[i] = numeric_rules::WholeDb(state_.CurrentLevel);
     state_.KhzTable[i] = numeric_rules::KhzValue(frequency);
     view_.ShowPointValues(FrequencyText(frequency), LevelText(state_.CurrentLevel));
     view_.AddPoint(frequency, state_.CurrentLevel);
     view_.ProcessPendingEvents();
+    if (state_.SweepAbandoned) return;
+    // A sweep cut short holds only the points it measured, so a save never writes points of another range.
+    const auto cutShort = [&] { state_.PointCount = i + 1; };
     // Without a connection every point would raise another "Time out" box and Stop could never be reached.
     if (state_.TimedOut && !instrument_.Connected()) {
       if (state_.Running) btnStopClick();
+      return cutShort();
+    }
+    // An instrument that keeps failing ends the run by itself, with one message instead of a box per point. A run
+    // the user has already stopped ends here anyway, without it.
+    if (timedOutInARow_ >= kTimedOutPointsToGiveUp && state_.Running) {
+      btnStopClick();
+      cutShort();
+      view_.ShowMessageBox(NoAnswerMessage(instrument_.LineName()), "Error", MessageStyle::Error);
       return;
     }
+    if (endAfterPoint_) return cutShort();
     // Points that time out take two read time-outs each: a Stop ends such a sweep after the current point.
-    if (sweepTimedOut && !state_.Running) return;
+    if (sweepTimedOut && !state_.Running) return cutShort();
   }
 }

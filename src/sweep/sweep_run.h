@@ -8,6 +8,9 @@
 
 class SweepRun {
  public:
+  // Points on an open port that time out one after the other before the run ends by itself.
+  static constexpr int kTimedOutPointsToGiveUp = 3;
+
   SweepRun(RangeSettings& range, SweepState& state, Instrument& instrument, SweepView& view);
 
   // Start: runs sweeps until Stop and returns when the run has ended. Ignored while a run is in progress.
@@ -16,6 +19,10 @@ class SweepRun {
   void btnStopClick();
   // Reset: empties the chart only.
   void btnResetClick();
+
+  // Stop that also ends the sweep in progress after the current point (the program is asked to end); no effect
+  // when no run is in progress.
+  void EndAfterThisPoint();
 
   bool InProgress() const { return inProgress_; }
 
@@ -29,7 +36,11 @@ class SweepRun {
   Instrument& instrument_;
   SweepView& view_;
   bool inProgress_ = false;
+  bool endAfterPoint_ = false;
+  int timedOutInARow_ = 0;
 };
 
+// The message that ends a run whose instrument on `lineName` did not answer kTimedOutPointsToGiveUp points in a row.
+std::string NoAnswerMessage(const std::string& lineName);
 // The message for a range that gives no point or more points than the level table holds.
 std::string UnmeasurableRangeMessage(std::int32_t pointCount);

@@ -7,7 +7,7 @@
 inline constexpr std::int32_t kLevelTableSize = 20000;
 
 struct SweepState {
-  std::int32_t PointCount = 0;    // points of the sweep in progress, or of the last sweep
+  std::int32_t PointCount = 0;    // points of the sweep in progress, or those the last sweep measured
   double CurrentFrequency = 0;    // MHz, point being measured
   double CurrentLevel = 0;        // dB, point just measured
   std::array<std::int32_t, kLevelTableSize> LevelTable{};  // whole dB of point i at index i

@@ -77,7 +77,7 @@ QFileDialog* MakeFileDialog(QWidget* parent, const char* name, const QString& ti
 TForm1::TForm1(const FormConfig& config, QWidget* parent)
     : QMainWindow(parent),
       config_(config),
-      link_(port_, state_, *this, config.readTimeoutMs),
+      link_(port_, state_, *this, config.readTimeoutMs, config.portDevices),
       run_(range_, state_, link_, *this),
       files_(state_, *this) {
   setObjectName("Form1");
@@ -349,6 +349,9 @@ void TForm1::btnRunClick() {
       if (form.quitPending_ && !form.run_.InProgress()) form.close();
     }
   } closeWhenPending{*this};
+  // A port lost to a hang-up or never opened is tried again, so plugging the adapter back in and pressing Start
+  // works; a failure is shown once and the run goes on without connection, as before.
+  if (!run_.InProgress() && !link_.Connected()) link_.OpenSerialPort();
   run_.btnRunClick();
 }
 
@@ -380,6 +383,11 @@ void TForm1::About1Click() {
 void TForm1::NastavMeritka() { ApplyRange(); }
 
 void TForm1::btnResetClick() { run_.btnResetClick(); }
+
+void TForm1::CloseOnRequest() {
+  run_.EndAfterThisPoint();
+  close();
+}
 
 void TForm1::closeEvent(QCloseEvent* event) {
   // During a run the window stays and keeps working; the program ends once the run has ended.

@@ -28,10 +28,12 @@ class QPushButton;
 class QStatusBar;
 class TAboutForm;
 
-// What differs between the program and its tests: where the settings live, how long a read waits, the printer.
+// What differs between the program and its tests: where the settings live, how long a read waits, the devices
+// behind COM1 and COM2, the printer.
 struct FormConfig {
   std::string settingsPath;
   int readTimeoutMs = InstrumentLink::kReadTimeoutMs;
+  PortDevices portDevices = SystemPortDevices();
   PrinterFactory* printers = nullptr;  // the system's printers when null
 };
 
@@ -82,6 +84,9 @@ class TForm1 : public QMainWindow, public SweepView {
   void About1Click();
   void NastavMeritka();
   void btnResetClick();
+  // What a request to end the program from outside (SIGTERM, SIGHUP) does: a run ends after its current point,
+  // then the window closes as Quit closes it.
+  void CloseOnRequest();
 
  protected:
   void closeEvent(QCloseEvent* event) override;

@@ -129,23 +129,26 @@ TEST(Console, HelpAndVersionGoToStandardOutput) {
 }
 
 TEST(Console, ErrorsAndUsage) {
+  // Every row names its port: without one the program would open COM1, a serial line of the machine.
+  SimulatorProcess sim({"--model", "flat"});
+  const std::string port = sim.Device();
   Console console;
   const struct {
     std::vector<std::string> arguments;
     int exitCode;
     std::string err;
   } rows[] = {
-      {{"--fmin", "abc"}, 2, "quenrik-sweep: --fmin: 'abc' is not a valid floating point value\n"},
-      {{"--fstep=12,5"}, 2, "quenrik-sweep: --fstep: '12,5' is not a valid floating point value\n"},
-      {{"--fmin", "10.8", "--fmax", "10.6"}, 1, ""},  // no point: refused with a message
+      {{"--port", port, "--fmin", "abc"}, 2, "quenrik-sweep: --fmin: 'abc' is not a valid floating point value\n"},
+      {{"--port", port, "--fstep=12,5"}, 2, "quenrik-sweep: --fstep: '12,5' is not a valid floating point value\n"},
+      {{"--port", port, "--fmin", "10.8", "--fmax", "10.6"}, 1, ""},  // no point: refused with a message
       {{"--port", "/dev/quenrik-no-such-port"},
        1,
        "Can't open serial port\nDevice tried: /dev/quenrik-no-such-port\nReason: no such device."},
-      {{"--bogus", "1"}, 2, "quenrik-sweep: Unknown option 'bogus'.\n"},
-      {{"--fmin"}, 2, "quenrik-sweep: Missing value after '--fmin'.\n"},
-      {{"--sweeps", "0"}, 2, "quenrik-sweep: --sweeps: '0' is not a whole number above 0\n"},
-      {{"--format", "xml"}, 2, "quenrik-sweep: --format: 'xml' is neither text nor csv\n"},
-      {{"--fmin", "10", "--fmin", "11"}, 2, ""},
+      {{"--port", port, "--bogus", "1"}, 2, "quenrik-sweep: Unknown option 'bogus'.\n"},
+      {{"--port", port, "--fmin"}, 2, "quenrik-sweep: Missing value after '--fmin'.\n"},
+      {{"--port", port, "--sweeps", "0"}, 2, "quenrik-sweep: --sweeps: '0' is not a whole number above 0\n"},
+      {{"--port", port, "--format", "xml"}, 2, "quenrik-sweep: --format: 'xml' is neither text nor csv\n"},
+      {{"--port", port, "--fmin", "10", "--fmin", "11"}, 2, ""},
       {{"--load", "x.dbf", "--save", "y.dbf"}, 2, ""},
   };
   for (const auto& row : rows) {
@@ -233,3 +236,27 @@ TEST(Console, AnalysesTheLastCompleteSweepOfARun) {
   EXPECT_EQ(lines[2], "bw3_low_mhz=not_reached");
   EXPECT_EQ(lines[19], "shape_60_6=not_reached");
 }
+
+// A sweep cut short saves only the points it measured: the file holds exactly those and loads back as them.
+class ConsoleCutShortSave : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(ConsoleCutShortSave, SavesOnlyTheMeasuredPoints) {
+  SimulatorProcess sim({"--model", "flat", "--level", "-12.2", "--fault", GetParam(), "--fault-after", "3"});
+  Console console;
+  const std::string file = console.config.Path() + "/cut.dbf";
+  const ProcessResult saved = console.Run({"--port", sim.Device(), "--fmin", "10.6", "--fmax", "10.8", "--fstep",
+                                           "0.001", "--save", file, "--timeout", "300"},
+                                          std::chrono::seconds(30));
+  ASSERT_EQ(saved.exitCode, 3) << saved.err;
+  EXPECT_EQ(Lines(saved.err), (std::vector<std::string>{"Time out"}));
+  EXPECT_EQ(std::filesystem::file_size(file), 97u + 4 * 25u);
+
+  const ProcessResult loaded = console.Run({"--load", file});
+  ASSERT_EQ(loaded.exitCode, 0) << loaded.err;
+  EXPECT_EQ(Lines(loaded.out), (std::vector<std::string>{"# fmin=10.6", "# fmax=10.603", "     10.600\t-12.0",
+                                                         "     10.601\t-12.0", "     10.602\t-12.0",
+                                                         "     10.603\t-107.0"}));
+}
+
+// A silent instrument after three points (the run was already stopped), and a line that hangs up there.
+INSTANTIATE_TEST_SUITE_P(Faults, ConsoleCutShortSave, ::testing::Values("silent", "hangup"));

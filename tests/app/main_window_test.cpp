@@ -9,17 +9,26 @@
 #include <QTest>
 #include <QElapsedTimer>
 #include <QTimer>
+#include <QPointingDevice>
+#include <QWindow>
+#include <qpa/qwindowsysteminterface.h>
+
+#include <signal.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <sstream>
+#include <thread>
 
 #include "child_process.h"
 #include "modal_answerer.h"
 #include "storage/measurement_format.h"
 #include "ui/about_form.h"
+#include "ui/end_signals.h"
 #include "ui/error_display.h"
 #include "ui/main_window.h"
 
@@ -45,10 +54,12 @@ struct WindowFixture {
                                   << range;
   }
 
-  TForm1& Open() {
+  // COM1 and COM2 stand for paths in the test's folder that do not exist, never for a serial line of the machine.
+  TForm1& Open(int readTimeoutMs = 300) {
     FormConfig config;
     config.settingsPath = SettingsPath();
-    config.readTimeoutMs = 300;
+    config.readTimeoutMs = readTimeoutMs;
+    config.portDevices = {{"COM1", folder.Path() + "/no-com1"}, {"COM2", folder.Path() + "/no-com2"}};
     form = std::make_unique<TForm1>(config);
     about = std::make_unique<TAboutForm>(form.get());
     form->SetAboutForm(about.get());
@@ -95,6 +106,54 @@ struct WindowFixture {
   }
 };
 
+// Input as the window system delivers it: queued from another thread (as an input device's reader thread
+// queues it), taken by whatever event loop runs next, and dropped there if a modal box blocks the window.
+class QueuedInput {
+ public:
+  explicit QueuedInput(QWidget& window) : window_(*window.windowHandle()) {
+    // The mouse the events come from is made here, in the thread that owns the application.
+    QPointingDevice::primaryPointingDevice();
+  }
+  ~QueuedInput() {
+    if (thread_.joinable()) thread_.join();
+  }
+
+  // A left click on `widget`, `delayMs` from now.
+  void ClickLater(QWidget& widget, int delayMs) {
+    const QPointF local = widget.mapTo(widget.window(), QPointF(widget.rect().center()));
+    const QPointF global = widget.mapToGlobal(QPointF(widget.rect().center()));
+    Later(delayMs, [this, local, global] {
+      QWindowSystemInterface::handleMouseEvent<QWindowSystemInterface::AsynchronousDelivery>(
+          &window_, local, global, Qt::LeftButton, Qt::LeftButton, QEvent::MouseButtonPress);
+      QWindowSystemInterface::handleMouseEvent<QWindowSystemInterface::AsynchronousDelivery>(
+          &window_, local, global, Qt::NoButton, Qt::LeftButton, QEvent::MouseButtonRelease);
+    });
+  }
+  // A click on the window's close button, `delayMs` from now.
+  void CloseLater(int delayMs) {
+    Later(delayMs, [this] { QWindowSystemInterface::handleCloseEvent<QWindowSystemInterface::AsynchronousDelivery>(&window_); });
+  }
+
+ private:
+  void Later(int delayMs, std::function<void()> queue) {
+    if (thread_.joinable()) thread_.join();
+    thread_ = std::thread([delayMs, queue = std::move(queue)] {
+      std::this_thread::sleep_for(std::chrono::milliseconds(delayMs));
+      queue();
+    });
+  }
+
+  QWindow& window_;
+  std::thread thread_;
+};
+
+// Processor time (user and system) this process has used, in milliseconds.
+long ProcessorMilliseconds() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1000L + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1000L;
+}
+
 }  // namespace
 
 class MainWindowTest : public QObject {
@@ -110,6 +169,14 @@ class MainWindowTest : public QObject {
   void ErrorDisplayCaptionAndFullStop();
   void UnwritableSettingsAtExitAreReportedAndThePortCloses();
   void StoredRangeTheAxesWouldRefuseStillStarts();
+  void StopClickedDuringATimedOutPointIsTaken();
+  void CloseDuringATimedOutPointIsTaken();
+  void FailingLinesEndTheRunByThemselves_data();
+  void FailingLinesEndTheRunByThemselves();
+  void VanishedDeviceWhileIdleClosesTheLineAndUsesNoProcessor();
+  void StartReopensAPortLostToAHangUp();
+  void EndSignalDuringARunEndsItAfterThePointAndWritesTheSettings();
+  void ProgramEndsOnSigtermWithStatusZeroAndTheSettingsWritten();
 };
 
 void MainWindowTest::FirstStartWithoutSettings() {
@@ -250,9 +317,9 @@ void MainWindowTest::MissingPortIsReportedAndTheWindowOpens() {
   QCOMPARE(answerer.Boxes()[0].caption, QString("Error"));
   QVERIFY(form.isVisible());
   QCOMPARE(w.Status(1), QString("/dev/quenrik-no-such-port"));
-  // Start on the dead link: one point times out at once, then the run ends as Stop does.
+  // Start on the dead link tries the port once more, then one point times out at once and the run ends as Stop does.
   w.RunUntil([] { return true; });
-  QCOMPARE(answerer.Texts(), (QStringList{"Can't open serial port", "Time out"}));
+  QCOMPARE(answerer.Texts(), (QStringList{"Can't open serial port", "Can't open serial port", "Time out"}));
   QCOMPARE(w.FileCommands(), QString("EEEEEE"));
 }
 
@@ -304,6 +371,179 @@ void MainWindowTest::StoredRangeTheAxesWouldRefuseStillStarts() {
   QCOMPARE(answerer.Texts(), QStringList{"Can't open serial port"});
   QCOMPARE(form.Chart().LeftAxis().Minimum(), 10.0);
   QCOMPARE(form.Chart().LeftAxis().Maximum(), 20.0);
+}
+
+void MainWindowTest::StopClickedDuringATimedOutPointIsTaken() {
+  ModalAnswerer answerer;
+  answerer.ReadEachBoxFor(300);
+  // Paced, so the first point lasts long enough for the script to run after it.
+  SimulatorProcess sim({"--model", "flat", "--fault", "silent", "--fault-after", "1", "--baud", "9600"});
+  WindowFixture w;
+  w.WriteSettings(sim.Device());
+  TForm1& form = w.Open(1500);
+  QueuedInput input(form);
+  QPushButton& stop = *w.Find<QPushButton>("btnStop");
+  // The queued click reaches the button: while idle, Stop brings Save back.
+  input.ClickLater(stop, 0);
+  QTRY_COMPARE(w.FileCommands(), QString("EEEEEE"));
+  std::size_t queuedAfter = 0;
+  w.RunUntil([&] {
+    // After the first point: the click comes while the second point waits on the silent instrument.
+    input.ClickLater(stop, 400);
+    queuedAfter = sim.LoggedFrames().size();
+    return true;
+  });
+  QCOMPARE(queuedAfter, std::size_t{1});
+  // Taken at the end of that point: the sweep had a time-out, so the run ended there.
+  QCOMPARE(static_cast<int>(sim.LoggedFrames().size()), 2);
+  QCOMPARE(answerer.Texts(), QStringList{"Time out"});
+  QCOMPARE(w.FileCommands(), QString("EEEEEE"));
+  QCOMPARE(form.State().PointCount, 2);
+}
+
+void MainWindowTest::CloseDuringATimedOutPointIsTaken() {
+  ModalAnswerer answerer;
+  answerer.ReadEachBoxFor(300);
+  // Paced, so the first point lasts long enough for the script to run after it.
+  SimulatorProcess sim({"--model", "flat", "--fault", "silent", "--fault-after", "1", "--baud", "9600"});
+  WindowFixture w;
+  w.WriteSettings(sim.Device());
+  TForm1& form = w.Open(1500);
+  QueuedInput input(form);
+  std::size_t queuedAfter = 0;
+  w.RunUntil([&] {
+    input.CloseLater(400);
+    queuedAfter = sim.LoggedFrames().size();
+    return true;
+  });
+  QCOMPARE(queuedAfter, std::size_t{1});
+  // The close was recorded; the run ended by itself after three silent points and the window then closed.
+  QVERIFY(!form.isVisible());
+  QCOMPARE(static_cast<int>(sim.LoggedFrames().size()), 4);
+}
+
+void MainWindowTest::FailingLinesEndTheRunByThemselves_data() {
+  QTest::addColumn<QStringList>("fault");
+  QTest::newRow("silent") << QStringList{"--fault", "silent"};
+  QTest::newRow("nul before every reply") << QStringList{"--fault", "nul"};
+  QTest::newRow("talking device") << QStringList{"--fault", "talk", "--baud", "38400"};
+}
+
+void MainWindowTest::FailingLinesEndTheRunByThemselves() {
+  QFETCH(QStringList, fault);
+  ModalAnswerer answerer;
+  std::vector<std::string> options{"--model", "flat", "--fault-after", "2"};
+  for (const QString& word : fault) options.push_back(word.toStdString());
+  SimulatorProcess sim(options);
+  WindowFixture w;
+  w.WriteSettings(sim.Device());
+  w.Open();
+  QElapsedTimer run;
+  run.start();
+  w.RunUntil([] { return true; });  // the user never presses Stop; every box is dismissed
+  qInfo("run ended by itself after %lld ms", static_cast<long long>(run.elapsed()));
+  // Each failing point waits at most two read time-outs of 300 ms.
+  QVERIFY2(run.elapsed() < 8000, qPrintable(QString::number(run.elapsed())));
+  QCOMPARE(static_cast<int>(sim.LoggedFrames().size()), 5);
+  const QString noAnswer = QString::fromStdString("No answer from " + sim.Device() + " for 3 points in a row: the run is stopped.");
+  QCOMPARE(answerer.Texts(), (QStringList{"Time out", "Time out", "Time out", noAnswer}));
+  QCOMPARE(answerer.Boxes().back().caption, QString("Error"));
+  QCOMPARE(w.FileCommands(), QString("EEEEEE"));
+  QCOMPARE(w.Status(0), QString());
+  QCOMPARE(w.form->State().PointCount, 5);
+}
+
+void MainWindowTest::VanishedDeviceWhileIdleClosesTheLineAndUsesNoProcessor() {
+  ModalAnswerer answerer;
+  auto sim = std::make_unique<SimulatorProcess>(std::vector<std::string>{"--model", "flat"});
+  const std::string device = sim->Device();
+  WindowFixture w;
+  w.WriteSettings(device);
+  TForm1& form = w.Open();
+  QVERIFY(form.Link().Connected());
+  sim.reset();  // the other end hangs up, as when the adapter is pulled
+  QTRY_VERIFY_WITH_TIMEOUT(!form.Link().Connected(), 2000);
+  const long before = ProcessorMilliseconds();
+  QTest::qWait(1000);
+  const long used = ProcessorMilliseconds() - before;
+  qInfo("processor time over 1 s idle after the hang-up: %ld ms", used);
+  // A loop on the dead line would use the whole second.
+  QVERIFY2(used < 300, qPrintable(QString::number(used) + " ms of processor time in 1 s idle"));
+  QCOMPARE(w.Status(1), QString::fromStdString(device));
+  QVERIFY(answerer.Boxes().empty());
+}
+
+void MainWindowTest::StartReopensAPortLostToAHangUp() {
+  ModalAnswerer answerer;
+  WindowFixture w;
+  const std::string link = w.folder.Path() + "/port";
+  // The line hangs up at the fourth frame and comes back as a new device behind the same link.
+  SimulatorProcess sim({"--model", "flat", "--fault", "hangup", "--fault-after", "3", "--link", link});
+  w.WriteSettings(link);
+  TForm1& form = w.Open();
+  w.RunUntil([] { return false; });  // ends by itself: the hang-up leaves no connection
+  QCOMPARE(answerer.Texts(), QStringList{"Time out"});
+  QVERIFY(!form.Link().Connected());
+  QCOMPARE(form.State().PointCount, 4);  // the sweep holds the points it measured
+  w.RunUntil([&] {
+    if (w.Text("edFreq").isEmpty()) return false;
+    w.Find<QPushButton>("btnStop")->click();
+    return true;
+  });
+  QVERIFY(form.Link().Connected());
+  QCOMPARE(answerer.Texts(), QStringList{"Time out"});
+  QCOMPARE(form.State().PointCount, 22);
+  QCOMPARE(w.Status(1), QString::fromStdString(link));
+}
+
+void MainWindowTest::EndSignalDuringARunEndsItAfterThePointAndWritesTheSettings() {
+  ModalAnswerer answerer;
+  SimulatorProcess sim({"--model", "flat"});
+  WindowFixture w;
+  w.WriteSettings(sim.Device());
+  TForm1& form = w.Open();
+  EndSignals endSignals([&form] { form.CloseOnRequest(); });
+  w.Find<QLineEdit>("edJmeno")->setText("typed before logout");
+  bool sent = false;
+  w.RunUntil([&] {
+    if (!sent && !w.Text("edFreq").isEmpty()) {
+      sent = true;
+      kill(getpid(), SIGTERM);
+    }
+    return false;
+  });
+  QVERIFY(!form.isVisible());
+  // Taken between two points at the latest after the next one, not at the end of the 22-point sweep.
+  QVERIFY2(sim.LoggedFrames().size() <= 3, std::to_string(sim.LoggedFrames().size()).c_str());
+  QCOMPARE(form.State().PointCount, static_cast<std::int32_t>(sim.LoggedFrames().size()));
+  QVERIFY(answerer.Boxes().empty());
+  w.Close();
+  QVERIFY(ReadAll(w.SettingsPath()).find("title=typed before logout") != std::string::npos);
+}
+
+void MainWindowTest::ProgramEndsOnSigtermWithStatusZeroAndTheSettingsWritten() {
+  SimulatorProcess sim({"--model", "flat"});
+  TempFolder home;
+  const std::string config = home.Path() + "/config";
+  std::filesystem::create_directories(config);
+  // Written as a person might: the program writes it back in its own form.
+  std::ofstream(config + "/quenrik.ini") << "[Settings]\ntitle=from the file\nport=" << sim.Device()
+                                         << "\n[Range]\nfmin=10.60\nfmax=10.8\nfreqstep=0.01\n";
+  // Waits until the program holds the port (start-up done), then sends SIGTERM and reports the exit status.
+  const std::string script =
+      "\"$1\" & pid=$!; i=0; while ! ls -l /proc/$pid/fd 2>/dev/null | grep -q -- \"$2\"; do "
+      "i=$((i+1)); [ $i -gt 200 ] && break; sleep 0.05; done; sleep 0.5; kill -TERM $pid; wait $pid; echo exit=$?";
+  const ProcessResult result =
+      RunProgram("/bin/sh", {"-c", script, "sh", QUENRIK_WINDOW, sim.Device()},
+                 {{"HOME", home.Path()}, {"XDG_CONFIG_HOME", config}, {"QT_QPA_PLATFORM", "offscreen"}},
+                 std::chrono::seconds(60));
+  QCOMPARE(QString::fromStdString(result.out), QString("exit=0\n"));
+  const std::string written = ReadAll(config + "/quenrik.ini");
+  QVERIFY2(written.find("title=from the file\n") != std::string::npos, written.c_str());
+  QVERIFY2(written.find("fmin=10.6\n") != std::string::npos, written.c_str());
+  // The port was closed: it opens again at once.
+  QtSerialPort again;
+  QVERIFY(again.Open(sim.Device()));
 }
 
 int main(int argc, char** argv) {

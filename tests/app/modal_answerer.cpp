@@ -25,6 +25,12 @@ void ModalAnswerer::Answer() {
   QWidget* const modal = QApplication::activeModalWidget();
   if (!modal) return;
   if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+    if (reading_ != box) {
+      reading_ = box;
+      readingFor_.start();
+    }
+    if (readingFor_.elapsed() < readingMs_) return;
+    reading_ = nullptr;
     boxes_.push_back({box->windowTitle(), box->text()});
     QAbstractButton* button = box->button(QMessageBox::Ok);
     if (!button) button = box->button(yes_ ? QMessageBox::Yes : QMessageBox::No);

@@ -4,6 +4,8 @@
 #include <QObject>
 #include <QString>
 #include <QStringList>
+#include <QElapsedTimer>
+#include <QPointer>
 #include <QTimer>
 
 #include <deque>
@@ -24,6 +26,8 @@ class ModalAnswerer : public QObject {
   void AnswerFileDialog(const QString& path) { files_.push_back(path); }
   // Whether the next question is answered Yes.
   void AnswerQuestions(bool yes) { yes_ = yes; }
+  // Lets each message box stay up this long before it is answered, as a person reading it would.
+  void ReadEachBoxFor(int milliseconds) { readingMs_ = milliseconds; }
   // Called instead of closing when the About box is up; returning true closes it.
   void WhileAboutIsUp(std::function<bool()> check) { aboutCheck_ = std::move(check); }
 
@@ -38,4 +42,7 @@ class ModalAnswerer : public QObject {
   std::deque<QString> files_;
   bool yes_ = true;
   std::function<bool()> aboutCheck_;
+  int readingMs_ = 0;
+  QPointer<QWidget> reading_;
+  QElapsedTimer readingFor_;
 };

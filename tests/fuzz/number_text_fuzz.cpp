@@ -1,10 +1,15 @@
 // Fuzzes the text-to-number conversion with both separators, and the general format with arbitrary doubles: the
-// two parse functions agree, errors carry their message, and a formatted number reads back to the same text.
+// parser agrees with a grammar check plus C's strtod, the two parse functions agree, errors carry their message, and
+// a formatted number reads back to the same text.
+#include <cerrno>
+#include <cfloat>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <optional>
+#include <regex>
 #include <string>
 
 #include "fuzz_check.h"
@@ -29,6 +34,40 @@ void CheckRoundTrip(double value, char separator) {
   FUZZ_REQUIRE(std::fabs(*back - value) <= std::fabs(value) * 1e-14);
 }
 
+constexpr std::size_t kLongestModelText = 512;
+
+// What the documented grammar and strtod make of a text: spaces (the space character only), a sign, digits with an
+// optional separator and digits (a lone separator reads as 0), an exponent whose digits may be missing, spaces.
+struct ModelParse {
+  bool valid = false;
+  bool overflow = false;
+  bool underflow = false;  // strtod reports a result too small for a normal double
+  double value = 0;
+};
+
+ModelParse ParseByGrammar(const std::string& text, char separator) {
+  static const std::regex kDot(R"(^ *([+-]?)([0-9]*)(?:\.([0-9]*))?(?:[eE]([+-]?)([0-9]*))? *$)");
+  static const std::regex kComma(R"(^ *([+-]?)([0-9]*)(?:,([0-9]*))?(?:[eE]([+-]?)([0-9]*))? *$)");
+  std::smatch match;
+  if (!std::regex_match(text, match, separator == '.' ? kDot : kComma)) return {};
+  const bool hasSeparator = match[3].matched;
+  if (match[2].length() == 0 && !hasSeparator) return {};  // no digit and no separator: not a number
+  // Exponent digits beyond what strtod needs are cut to a bound that keeps its meaning (infinite or zero).
+  std::string exponent = match[5].str();
+  const std::size_t firstNonZero = exponent.find_first_not_of('0');
+  exponent = firstNonZero == std::string::npos ? "0" : exponent.substr(firstNonZero);
+  if (exponent.size() > 15) exponent = "999999999999999";
+  const std::string c = match[1].str() + (match[2].length() ? match[2].str() : "0") + "." + match[3].str() + "e" +
+                        match[4].str() + exponent;
+  errno = 0;
+  ModelParse parsed;
+  parsed.valid = true;
+  parsed.value = std::strtod(c.c_str(), nullptr);
+  parsed.overflow = std::isinf(parsed.value);
+  parsed.underflow = errno == ERANGE && !parsed.overflow;
+  return parsed;
+}
+
 void CheckText(const std::string& text, char separator) {
   const std::optional<double> tried = number_text::TryParseFloat(text, separator);
   std::optional<double> parsed;
@@ -39,6 +78,17 @@ void CheckText(const std::string& text, char separator) {
     error = e.what();
   }
   FUZZ_REQUIRE(parsed.has_value() == tried.has_value());
+
+  // std::regex recurses per character: longer texts are left to the other properties.
+  if (text.size() <= kLongestModelText) {
+    const ModelParse model = ParseByGrammar(text, separator);
+    FUZZ_REQUIRE(parsed.has_value() == (model.valid && !model.overflow));
+    if (parsed && !model.underflow) FUZZ_REQUIRE(std::memcmp(&*parsed, &model.value, sizeof(double)) == 0);
+    // Too small for a normal double: the documented 0 with its sign, or the value strtod gives.
+    if (parsed && model.underflow) FUZZ_REQUIRE(*parsed == 0 || *parsed == model.value);
+    if (!parsed) FUZZ_REQUIRE((error == "Floating point overflow") == (model.valid && model.overflow));
+  }
+
   if (parsed) {
     FUZZ_REQUIRE(std::isfinite(*parsed));
     FUZZ_REQUIRE(std::memcmp(&*parsed, &*tried, sizeof(double)) == 0);

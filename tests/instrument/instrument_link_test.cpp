@@ -49,6 +49,23 @@ TEST(DevicePathForPort, MenuPortsNameTheFirstTwoSerialDevices) {
   EXPECT_EQ(DevicePathForPort("com1"), "com1");
 }
 
+TEST(DevicePathForPort, ACallerChosenMapReplacesTheMenuPortsOnly) {
+  const PortDevices devices{{"COM1", "/tmp/q/line-a"}, {"COM2", "/tmp/q/line-b"}};
+  EXPECT_EQ(DevicePathForPort("COM1", devices), "/tmp/q/line-a");
+  EXPECT_EQ(DevicePathForPort("COM2", devices), "/tmp/q/line-b");
+  EXPECT_EQ(DevicePathForPort("/dev/ttyUSB0", devices), "/dev/ttyUSB0");
+
+  RangeSettings range;
+  FakeSweepView view{range};
+  SweepState state;
+  FakeSerialPort port;
+  InstrumentLink link{port, state, view, 250, devices};
+  link.OpenSerialPort();
+  link.COM21Click();
+  EXPECT_THAT(port.openedPaths, ElementsAre("/tmp/q/line-a", "/tmp/q/line-b"));
+  EXPECT_EQ(link.PortName, "COM2");
+}
+
 TEST_F(InstrumentLinkTest, EveryOpenRequestsTheSixLineSettings) {
   link.OpenSerialPort();
   link.COM21Click();
@@ -164,7 +181,12 @@ TEST_P(ReplySearchTest, FindsTheMarkerAndReadsTheLevel) {
   EXPECT_FALSE(state.TimedOut);
   EXPECT_TRUE(view.messages.empty());
   EXPECT_EQ(ReadSizes(), GetParam().readSizes);
-  for (const auto& read : port.reads) EXPECT_EQ(read.timeoutMs, kTimeoutMs);
+  // The search shares one time-out, so its later reads wait at most what is left of it; the five-byte read
+  // waits the whole time-out again.
+  ASSERT_GE(port.reads.size(), 2u);
+  EXPECT_EQ(port.reads.front().timeoutMs, kTimeoutMs);
+  for (const auto& read : port.reads) EXPECT_LE(read.timeoutMs, kTimeoutMs);
+  EXPECT_EQ(port.reads.back().timeoutMs, kTimeoutMs);
 }
 
 INSTANTIATE_TEST_SUITE_P(

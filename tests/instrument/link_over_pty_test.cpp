@@ -170,6 +170,35 @@ TEST_F(LinkOverPty, SilentInstrumentWaitsBothReadsAndShowsOneMessage) {
   EXPECT_TRUE(link.Connected());
 }
 
+TEST_F(LinkOverPty, TalkingDeviceWithoutStartMarkerTimesOutWithinTheReadTimeOut) {
+  // Another device on the line, sending without pause at the line rate: the search must not last while it talks.
+  SimProcess sim({"--model", "echo", "--fault", "talk", "--fault-after", "1", "--baud", "38400"});
+  ConnectTo(sim.DevicePath());
+  EXPECT_DOUBLE_EQ(Measure(10.695), EchoLevel(10.695));
+  for (const double megahertz : {10.705, 10.715}) {
+    const auto start = Clock::now();
+    Measure(megahertz);
+    const long elapsed = MillisecondsSince(start);
+    EXPECT_TRUE(state.TimedOut);
+    // The search takes the whole time-out; the five-byte read finds its bytes at once.
+    EXPECT_GE(elapsed, kTimeoutMs - 20);
+    EXPECT_LT(elapsed, 3 * kTimeoutMs);
+  }
+  EXPECT_THAT(view.messages, ElementsAre(kTimeOut, kTimeOut));
+  EXPECT_TRUE(link.Connected());
+}
+
+TEST_F(LinkOverPty, PendingEventsAreHandledBeforeTheTimeOutBox) {
+  // A Stop clicked during the point must be taken before the box's own loop, where the window is blocked.
+  SimProcess sim({"--model", "echo", "--fault", "silent"});
+  ConnectTo(sim.DevicePath());
+  std::vector<std::string> seen;
+  view.onProcess = [&](int) { seen.push_back(view.messages.empty() ? "events" : "events after the box"); };
+  Measure(10.695);
+  EXPECT_THAT(seen, ElementsAre("events"));
+  EXPECT_THAT(view.messages, ElementsAre(kTimeOut));
+}
+
 class LateReplyTest : public LinkOverPty {
  protected:
   // The reply comes after both reads of its point have given up, inside the next point's search.

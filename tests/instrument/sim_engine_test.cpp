@@ -168,14 +168,25 @@ INSTANTIATE_TEST_SUITE_P(
                     FaultCase{"Late", sim::FaultKind::Late, kAbcd, 300, false},
                     FaultCase{"Bit7", sim::FaultKind::Bit7, {0x82, 0xC1, 0xC2, 0xC3, 0xC4, 0x83}, 0, false},
                     FaultCase{"Lower", sim::FaultKind::Lower, {0x02, 'a', 'b', 'c', 'd', 0x03}, 0, false},
-                    FaultCase{"Hangup", sim::FaultKind::Hangup, {}, 0, true}),
+                    FaultCase{"Hangup", sim::FaultKind::Hangup, {}, 0, true},
+                    FaultCase{"Talk", sim::FaultKind::Talk, {}, 0, false}),
     [](const testing::TestParamInfo<FaultCase>& info) { return info.param.name; });
 
 TEST(StrayBytes, HoldNoMarkerAndNoNul) {
-  for (const std::uint8_t byte : sim::StrayBytes()) {
-    EXPECT_NE(byte, 0);
-    EXPECT_NE(byte & 0x7F, 0x02);
+  for (const auto bytes : {sim::StrayBytes(), sim::TalkBytes()}) {
+    EXPECT_FALSE(bytes.empty());
+    for (const std::uint8_t byte : bytes) {
+      EXPECT_NE(byte, 0);
+      EXPECT_NE(byte & 0x7F, 0x02);
+    }
   }
+}
+
+TEST(TalkingDevice, StartsTalkingAfterTheNormalReplies) {
+  sim::ProtocolEngine engine({.kind = sim::ModelKind::Echo}, {.kind = sim::FaultKind::Talk, .after = 1});
+  EXPECT_FALSE(engine.Talking());
+  engine.Feed(Frame("000000001"));
+  EXPECT_TRUE(engine.Talking());
 }
 
 TEST(ReplySchedule, UnpacedBytesAreDueAtOnceOrAfterTheirDelay) {
@@ -267,7 +278,7 @@ TEST(SimOptions, ValuesAfterAnEqualsSignAndErrorsThatNameTheOption) {
   EXPECT_EQ(sim::ParseSimOptions({"--level=10,5"}).error, "--level: '10,5' is not a valid value (DB)");
   EXPECT_EQ(sim::ParseSimOptions({"--fault", "loud"}).error, "--fault: 'loud' is not a valid value (MODE)");
   // Every fault mode is listed in the help.
-  for (const char* mode : {"none", "silent", "nul", "stray", "late", "bit7", "lower", "hangup"}) {
+  for (const char* mode : {"none", "silent", "nul", "stray", "late", "bit7", "lower", "hangup", "talk"}) {
     EXPECT_TRUE(sim::ParseSimOptions({"--fault", mode}).options) << mode;
     EXPECT_NE(sim::SimUsage().find(std::string("\n    ") + mode + " "), std::string::npos) << mode;
   }

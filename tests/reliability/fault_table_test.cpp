@@ -66,7 +66,6 @@ enum class Port {
 enum class Ending {
   SweepEnd,      // Ctrl-C is Stop: the sweep in progress goes on to its last point, then the program exits
   PointEnd,      // Ctrl-C is Stop, and a point of this sweep timed out: the sweep ends after the current point
-  FastPointEnd,  // as PointEnd, but no point waits, so the first Ctrl-C already ends the run within a point
   ByItself,      // the run ends without Ctrl-C, or never starts
 };
 
@@ -157,10 +156,22 @@ void ExpectEveryPointTimedOut(const ConsoleSession& console) {
 void ExpectWhatTheUserSees(const FaultRow& row, FaultBench& bench, ConsoleSession& console, std::optional<int> exit) {
   const std::string name = row.name;
   const std::vector<std::string> out = PointTexts(console);
-  // Ended by Ctrl-C: 130, whatever the line did; a run that ends by itself after a time-out: 3.
-  if (name == "silent" || name == "nul storm") {
+  // Ended by Ctrl-C: 130, whatever the line did.
+  if (name == "silent") {
     EXPECT_EQ(exit, 130);
     ExpectEveryPointTimedOut(console);
+  } else if (name == "nul storm" || name == "silent, no Ctrl-C" || name == "talking device") {
+    // Three timed-out points in a row on an open port end the run with one message naming the port.
+    EXPECT_EQ(exit, 1);
+    EXPECT_EQ(console.ErrTexts(),
+              (std::vector<std::string>{"Time out", "Time out", "Time out",
+                                        "No answer from " + bench.PortPath() + " for 3 points in a row: the run is "
+                                                                               "stopped."}));
+    ASSERT_EQ(out.size(), 3u);
+    // The talking device's text may hold digits where the five reply bytes are read.
+    if (name != "talking device") {
+      for (std::size_t i = 0; i < out.size(); ++i) EXPECT_EQ(out[i], PointLine(kTwelveFrequencies[i], kNoReplyLevel));
+    }
   } else if (name == "stray bytes" || name == "bit 7 set") {
     EXPECT_EQ(exit, 130);
     EXPECT_TRUE(console.ErrTexts().empty());
@@ -255,7 +266,7 @@ TEST_P(FaultTable, UserSeesTheFaultAndCtrlCStopsTheRun) {
     exit = console->WaitForExit(10s);
     const Ms stopLimit = row.ending == Ending::SweepEnd
                              ? Ms(static_cast<long>(kTwelveFrequencies.size()) * 20) + kSlack
-                             : (row.ending == Ending::PointEnd ? readLimit : Ms(0)) + kSlack;
+                             : readLimit + kSlack;
     EXPECT_LE(Elapsed(interrupted, console->Ended()), stopLimit);
   }
   EXPECT_LE(console->LongestSilence(), readLimit + kSlack);
@@ -292,9 +303,15 @@ std::vector<std::string> Echo(std::vector<std::string> fault) {
 const std::vector<FaultRow> kRows{
     {"silent", "every point: \"Time out\" on stderr after one read time-out, the point at -107.9 after two",
      Echo({"--fault", "silent"}), Port::SimDevice, 150, Ending::PointEnd, 2},
-    {"nul storm", "a NUL before every reply counts as a time-out: \"Time out\" and -107.9 for every point, "
-                  "without waiting",
-     Echo({"--fault", "nul"}), Port::SimDevice, 150, Ending::FastPointEnd, 30},
+    {"silent, no Ctrl-C", "\"Time out\" for three points, then \"No answer from <port> for 3 points in a row: the "
+                          "run is stopped.\" and the run ends by itself (exit 0)",
+     Echo({"--fault", "silent"}), Port::SimDevice, 150, Ending::ByItself, 3},
+    {"nul storm", "a NUL before every reply counts as a time-out: \"Time out\" and -107.9 for three points without "
+                  "waiting, then the no-answer message and the run ends by itself",
+     Echo({"--fault", "nul"}), Port::SimDevice, 150, Ending::ByItself, 3},
+    {"talking device", "another device sending text without a start marker: \"Time out\" after one read time-out "
+                       "for three points, then the no-answer message and the run ends by itself",
+     Echo({"--fault", "talk", "--baud", "38400"}), Port::SimDevice, 150, Ending::ByItself, 3},
     {"stray bytes", "nothing but the right levels: stray bytes before each reply are skipped",
      Echo({"--fault", "stray"}), Port::SimDevice, 150, Ending::SweepEnd, 3},
     {"late by one point", "\"Time out\" for the first point; each late reply is taken by the next point, so levels "

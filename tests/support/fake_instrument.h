@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "sweep/instrument.h"
@@ -27,6 +28,7 @@ class FakeInstrument : public Instrument {
     return level;
   }
   bool Connected() const override { return connected; }
+  std::string LineName() const override { return "/dev/ttyUSB0"; }
 
   std::vector<double> sent;
   std::vector<std::int32_t> sentKhz;

@@ -293,3 +293,136 @@ TEST(SweepRun, StopInASweepWithoutTimeOutsStillFinishesIt) {
   f.run.btnRunClick();
   EXPECT_EQ(f.instrument.sent.size(), 202u);
 }
+
+// Which points of a 202-point sweep time out, and where the run must end.
+struct FailingInstrumentCase {
+  const char* name;
+  std::vector<int> timedOutPoints;
+  std::size_t pointsSent;  // when the run ends by itself
+};
+
+void PrintTo(const FailingInstrumentCase& row, std::ostream* out) { *out << row.name; }
+
+class FailingInstrument : public ::testing::TestWithParam<FailingInstrumentCase> {};
+
+TEST_P(FailingInstrument, ThreeTimedOutPointsInARowEndTheRunWithOneMessage) {
+  const FailingInstrumentCase& row = GetParam();
+  Fixture f;
+  f.view.SetRange("10.6", "10.8", "0.001");
+  f.instrument.onRead = [&](int point) {
+    f.instrument.timeOutEveryRead =
+        std::find(row.timedOutPoints.begin(), row.timedOutPoints.end(), point) != row.timedOutPoints.end();
+  };
+  f.run.btnRunClick();  // no Stop: the run must end by itself
+  EXPECT_EQ(f.instrument.sent.size(), row.pointsSent);
+  EXPECT_EQ(f.view.messages,
+            (std::vector<std::pair<std::string, std::string>>{
+                {"No answer from /dev/ttyUSB0 for 3 points in a row: the run is stopped.", "Error"}}));
+  EXPECT_FALSE(f.state.Running);
+  EXPECT_TRUE(f.view.buttonsEnabled);
+  EXPECT_EQ(f.view.status[0], "");
+  // The sweep holds what it measured: Save writes exactly these points.
+  EXPECT_EQ(f.state.PointCount, static_cast<std::int32_t>(row.pointsSent));
+  EXPECT_EQ(f.view.points.size(), row.pointsSent);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, FailingInstrument,
+    ::testing::Values(FailingInstrumentCase{"from_the_first_point", {0, 1, 2, 3, 4}, 3},
+                      FailingInstrumentCase{"one_good_reply_resets_the_count", {0, 1, 3, 4, 6, 7, 8, 9}, 9},
+                      FailingInstrumentCase{"after_good_points", {10, 11, 12, 13}, 13}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(SweepRun, TimedOutPointsCountAcrossSweeps) {
+  Fixture f;  // 2 points per sweep
+  f.instrument.onRead = [&](int point) { f.instrument.timeOutEveryRead = point >= 1; };
+  f.run.btnRunClick();
+  EXPECT_EQ(f.instrument.sent.size(), 4u);  // points 1 and 2 of the first sweep, 1 of the second
+  EXPECT_EQ(f.state.PointCount, 2);
+  EXPECT_EQ(f.view.messages.size(), 1u);
+}
+
+// Each way a sweep ends early leaves PointCount at the points it measured.
+TEST(SweepRun, ASweepCutShortCountsOnlyWhatItMeasured) {
+  {
+    SCOPED_TRACE("a timed-out point without connection");
+    Fixture f;
+    f.view.SetRange("10.6", "10.8", "0.001");
+    f.instrument.onRead = [&](int point) {
+      f.instrument.connected = point < 4;
+      f.instrument.timeOutEveryRead = point == 4;
+    };
+    f.run.btnRunClick();
+    EXPECT_EQ(f.state.PointCount, 5);
+    EXPECT_EQ(f.state.KhzTable[4], 10604);
+  }
+  {
+    SCOPED_TRACE("Stop in a sweep with a time-out");
+    Fixture f;
+    f.view.SetRange("10.6", "10.8", "0.001");
+    f.instrument.onRead = [&](int point) { f.instrument.timeOutEveryRead = point == 3; };
+    f.StopAt(6);
+    f.run.btnRunClick();
+    EXPECT_EQ(f.state.PointCount, 6);
+  }
+  {
+    SCOPED_TRACE("an end asked for from outside");
+    Fixture f;
+    f.view.SetRange("10.6", "10.8", "0.001");
+    f.view.onProcess = [&](int call) {
+      if (call == 7) f.run.EndAfterThisPoint();
+    };
+    f.run.btnRunClick();
+    EXPECT_EQ(f.instrument.sent.size(), 7u);
+    EXPECT_EQ(f.state.PointCount, 7);
+    EXPECT_FALSE(f.state.Running);
+    EXPECT_TRUE(f.view.buttonsEnabled);
+  }
+  {
+    SCOPED_TRACE("a sweep run to its end keeps its full count");
+    Fixture f;
+    f.view.SetRange("10.6", "10.8", "0.001");
+    f.StopAt(6);
+    f.run.btnRunClick();
+    EXPECT_EQ(f.state.PointCount, 202);
+  }
+}
+
+TEST(SweepRun, EndAfterThisPointWhileIdleDoesNothing) {
+  Fixture f;
+  f.run.EndAfterThisPoint();
+  EXPECT_TRUE(f.view.log.empty());
+  f.StopAt(1);
+  f.run.btnRunClick();  // a later run is not cut short by it
+  EXPECT_EQ(f.instrument.sent.size(), 2u);
+}
+
+TEST(SweepRun, ALoadTakenWhileAPointTimedOutKeepsTheLoadedTables) {
+  Fixture f;
+  f.view.SetRange("10.6", "10.8", "0.001");
+  f.instrument.onRead = [&](int point) {
+    if (point != 3) return;
+    // What a Load after Stop does when the user reaches it while the point's "Time out" is handled.
+    f.run.btnStopClick();
+    f.state.PointCount = 7;
+    f.state.KhzTable[3] = 12345;
+    f.state.LevelTable[3] = -12;
+    f.state.SweepAbandoned = true;
+  };
+  f.run.btnRunClick();
+  EXPECT_EQ(f.instrument.sent.size(), 4u);
+  EXPECT_EQ(f.state.PointCount, 7);
+  EXPECT_EQ(f.state.KhzTable[3], 12345);
+  EXPECT_EQ(f.state.LevelTable[3], -12);
+}
+
+TEST(SweepRun, AStoppedRunEndsAtItsThirdTimedOutPointWithoutTheNoAnswerMessage) {
+  Fixture f;
+  f.view.SetRange("10.6", "10.8", "0.001");
+  f.instrument.timeOutEveryRead = true;
+  f.StopAt(3);  // Stop taken at the end of the third timed-out point
+  f.run.btnRunClick();
+  EXPECT_EQ(f.instrument.sent.size(), 3u);
+  EXPECT_TRUE(f.view.messages.empty());
+  EXPECT_EQ(f.state.PointCount, 3);
+}
