@@ -171,10 +171,9 @@ TEST_F(SettingsFileTest, AWriteThatIsRefusedRaisesTheMessageAndKeepsTheOldFile) 
   const std::string old = "[Settings]\ntitle=old\n";
   WriteWholeFile(path_, old);
   namespace fs = std::filesystem;
-  fs::permissions(path_, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
-                             fs::perms::group_write | fs::perms::others_read | fs::perms::others_write);
-  fs::permissions(folder_.Path(), fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
-                                      fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
+  // A write-protected file in a writable folder: not replaced behind the user's back.
+  fs::permissions(path_, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+  fs::permissions(folder_.Path(), fs::perms::all);
   EXPECT_EQ(RunAsOrdinaryUser([&] {
               try {
                 WriteSettings(path_, ReadSettings(path_, '.'), '.');
