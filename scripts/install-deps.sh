@@ -8,7 +8,7 @@ packages=(
   libgtest-dev libgmock-dev
   xvfb xauth fonts-dejavu-core locales
   python3 python3-dbfread
-  libcups2-dev cups-daemon cups-client printer-driver-cups-pdf
+  libcups2-dev cups-daemon cups-client
 )
 if [ "${QUENRIK_EXTRA_PACKAGES:-}" != "" ]; then
   read -r -a extra <<<"$QUENRIK_EXTRA_PACKAGES"
