@@ -11,6 +11,7 @@
 #include <system_error>
 
 #include "storage/file_replacement.h"
+#include "storage/title_text.h"
 #include "sweep/app_error.h"
 
 namespace fs = std::filesystem;
@@ -60,13 +61,18 @@ LineKind Classify(std::string_view line) {
   return {LineKind::Key, key, valueStart};
 }
 
-// At most kMaxValueLength bytes, without splitting a UTF-8 sequence (at most three continuation bytes are given back).
+// At most kMaxValueLength characters: code points of a UTF-8 value, bytes of any other (one byte is one character in
+// the 8-bit code pages such values are written in).
 std::string CutValue(std::string_view value) {
   if (value.size() <= IniFile::kMaxValueLength) return std::string(value);
-  std::size_t length = IniFile::kMaxValueLength;
-  for (int i = 0; i < 3 && length > 0 && (static_cast<unsigned char>(value[length]) & 0xC0) == 0x80; ++i) --length;
-  if ((static_cast<unsigned char>(value[length]) & 0xC0) == 0x80) length = IniFile::kMaxValueLength;
-  return std::string(value.substr(0, length));
+  const std::string text(value);
+  if (!title_text::IsUtf8(text)) return text.substr(0, IniFile::kMaxValueLength);
+  std::size_t characters = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if ((static_cast<unsigned char>(text[i]) & 0xC0) == 0x80) continue;
+    if (characters++ == IniFile::kMaxValueLength) return text.substr(0, i);
+  }
+  return text;
 }
 
 std::string OneLine(std::string_view value) {

@@ -8,7 +8,7 @@
 // - Section and key names match without regard to letter case (ASCII letters).
 // - Values are raw text: no quotation marks are removed, no escapes, no lists, no comments after a value; a
 //   value with a comma, a backslash, a ';' or quotation marks comes back as written. A value is read as at most
-//   2,047 bytes, cut before a UTF-8 character that would not fit whole. "key=" gives the empty text.
+//   2,047 characters: code points when it is UTF-8, else bytes. "key=" gives the empty text.
 // - Comment lines (first non-blank character ';' or '#'), blank lines, lines without '=' and lines with an empty key
 //   are never read and are kept as they are.
 // - A key that occurs more than once under sections of the same name reads from its first occurrence in the file,

@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 #include <QTimer>
+#include <QWidget>
 
 #include <deque>
 #include <functional>
@@ -16,6 +17,7 @@ class ModalAnswerer : public QObject {
   struct Shown {
     QString caption;
     QString text;
+    int icon = 0;  // QMessageBox::Icon
   };
 
   ModalAnswerer();
@@ -26,6 +28,9 @@ class ModalAnswerer : public QObject {
   void AnswerQuestions(bool yes) { yes_ = yes; }
   // Called instead of closing when the About box is up; returning true closes it.
   void WhileAboutIsUp(std::function<bool()> check) { aboutCheck_ = std::move(check); }
+
+  // Called with each modal box or dialog before it is answered.
+  void WhenShown(std::function<void(QWidget*)> look) { look_ = std::move(look); }
 
   const std::vector<Shown>& Boxes() const { return boxes_; }
   QStringList Texts() const;
@@ -38,4 +43,6 @@ class ModalAnswerer : public QObject {
   std::deque<QString> files_;
   bool yes_ = true;
   std::function<bool()> aboutCheck_;
+  std::function<void(QWidget*)> look_;
+  QWidget* lastLooked_ = nullptr;
 };

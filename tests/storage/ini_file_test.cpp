@@ -93,14 +93,19 @@ TEST_F(IniFileTest, ByteOrderMarkAndCrlfAreReadAndKept) {
   EXPECT_EQ(file.Text(), "\xEF\xBB\xBF[Settings]\r\ntitle=xyz\r\n");
 }
 
-TEST_F(IniFileTest, ValuesAreCutTo2047BytesWithoutSplittingACharacter) {
+TEST_F(IniFileTest, ValuesAreCutTo2047Characters) {
   const std::string r = "ř";  // two bytes in UTF-8
+  const std::string e = "€";  // three bytes in UTF-8
   const struct { std::string value; std::string read; } rows[] = {
       {std::string(2047, 'a'), std::string(2047, 'a')},
       {std::string(3000, 'a'), std::string(2047, 'a')},
-      {std::string(2046, 'a') + r + "b", std::string(2046, 'a')},
-      {std::string(2045, 'a') + r + "b", std::string(2045, 'a') + r},
-      {std::string(2046, 'a') + "\xFF\xFF", std::string(2046, 'a') + "\xFF"},  // not UTF-8: cut at the byte
+      {std::string(2046, 'a') + r + "b", std::string(2046, 'a') + r},
+      {std::string(2045, 'a') + r + "b", std::string(2045, 'a') + r + "b"},
+      {[&] { std::string s; for (int i = 0; i < 2100; ++i) s += r; return s; }(),
+       [&] { std::string s; for (int i = 0; i < 2047; ++i) s += r; return s; }()},
+      {std::string(2040, 'a') + e + e + e + e + e + e + e + e, std::string(2040, 'a') + e + e + e + e + e + e + e},
+      {std::string(2046, 'a') + "\xFF\xFF", std::string(2046, 'a') + "\xFF"},  // not UTF-8: a byte is a character
+      {std::string(2041, 'a') + "m\xec\xf8" "en\xed" "1", std::string(2041, 'a') + "m\xec\xf8" "en\xed"},
   };
   for (const auto& row : rows) {
     IniFile file(path_);
