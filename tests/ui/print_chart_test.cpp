@@ -300,6 +300,26 @@ TEST_F(CupsPrintTest, AQueueThatRejectsJobsIsReported) {
   EXPECT_EQ(cups_->Jobs(before + 1, 500).size(), before);
 }
 
+// The queue takes jobs when asked, but refuses this one when it arrives (the user's quota is used up): the print
+// system's own message is shown.
+TEST_F(CupsPrintTest, AJobTheQueueRefusesOnArrivalIsReported) {
+  ASSERT_TRUE(cups_->Admin("lpadmin -p quenrik -o job-quota-period=604800 -o job-k-limit=1"));
+  const QString filler = cups_->JobFolder() + "/../filler.txt";
+  QFile file(filler);
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  file.write(QByteArray(4096, 'x'));
+  file.close();
+  // Uses up the quota, unless the jobs of earlier tests already did (then the queue refuses this one).
+  cups_->Admin("lp -d quenrik '" + filler + "'");
+  const int before = static_cast<int>(cups_->Jobs(0, 10000).size());
+  const std::string shown = Print();
+  ASSERT_TRUE(cups_->Admin("lpadmin -p quenrik -o job-quota-period=0 -o job-k-limit=0"));
+  EXPECT_NE(shown, "printed");
+  EXPECT_EQ(shown.rfind("The printer did not accept the print job", 0), std::string::npos)
+      << "the queue took jobs; the refusal came with the job: " << shown;
+  EXPECT_EQ(cups_->Jobs(before + 1, 500).size(), before);
+}
+
 TEST_F(CupsPrintTest, AStoppedQueueIsReported) {
   ASSERT_TRUE(cups_->Admin("cupsdisable quenrik"));
   const std::string shown = Print();
