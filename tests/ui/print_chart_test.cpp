@@ -310,8 +310,9 @@ TEST_F(CupsPrintTest, AJobTheQueueRefusesOnArrivalIsReported) {
   file.write(QByteArray(4096, 'x'));
   file.close();
   // Uses up the quota, unless the jobs of earlier tests already did (then the queue refuses this one).
-  cups_->Admin("lp -d quenrik '" + filler + "'");
-  const int before = static_cast<int>(cups_->Jobs(0, 10000).size());
+  const int existing = static_cast<int>(cups_->Jobs(0, 0).size());
+  const bool fillerTaken = cups_->Admin("lp -d quenrik '" + filler + "'");
+  const int before = static_cast<int>(cups_->Jobs(existing + (fillerTaken ? 1 : 0), 10000).size());
   const std::string shown = Print();
   ASSERT_TRUE(cups_->Admin("lpadmin -p quenrik -o job-quota-period=0 -o job-k-limit=0"));
   EXPECT_NE(shown, "printed");
