@@ -10,6 +10,7 @@ packages=(
   python3 python3-dbfread
   libqt6svg6
   man-db groff-base desktop-file-utils appstream binutils
+  libcups2-dev cups-daemon cups-client
 )
 if [ "${QUENRIK_EXTRA_PACKAGES:-}" != "" ]; then
   read -r -a extra <<<"$QUENRIK_EXTRA_PACKAGES"

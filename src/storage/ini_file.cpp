@@ -1,15 +1,17 @@
 // The INI file: line classification, profile-string lookups, and the whole-file save by rename.
 #include "storage/ini_file.h"
 
-#include <charconv>
-#include <cstdio>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <optional>
-#include <random>
 #include <system_error>
 
+#include "storage/file_replacement.h"
+#include "storage/title_text.h"
 #include "sweep/app_error.h"
 
 namespace fs = std::filesystem;
@@ -59,13 +61,18 @@ LineKind Classify(std::string_view line) {
   return {LineKind::Key, key, valueStart};
 }
 
-// At most kMaxValueLength bytes, without splitting a UTF-8 sequence (at most three continuation bytes are given back).
+// At most kMaxValueLength characters: code points of a UTF-8 value, bytes of any other (one byte is one character in
+// the 8-bit code pages such values are written in).
 std::string CutValue(std::string_view value) {
   if (value.size() <= IniFile::kMaxValueLength) return std::string(value);
-  std::size_t length = IniFile::kMaxValueLength;
-  for (int i = 0; i < 3 && length > 0 && (static_cast<unsigned char>(value[length]) & 0xC0) == 0x80; ++i) --length;
-  if ((static_cast<unsigned char>(value[length]) & 0xC0) == 0x80) length = IniFile::kMaxValueLength;
-  return std::string(value.substr(0, length));
+  const std::string text(value);
+  if (!title_text::IsUtf8(text)) return text.substr(0, IniFile::kMaxValueLength);
+  std::size_t characters = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if ((static_cast<unsigned char>(text[i]) & 0xC0) == 0x80) continue;
+    if (characters++ == IniFile::kMaxValueLength) return text.substr(0, i);
+  }
+  return text;
 }
 
 std::string OneLine(std::string_view value) {
@@ -75,50 +82,45 @@ std::string OneLine(std::string_view value) {
   return text;
 }
 
-std::string RandomSuffix() {
-  std::random_device device;
-  char buffer[16];
-  const auto result = std::to_chars(buffer, buffer + sizeof buffer, device(), 16);
-  return std::string(buffer, result.ptr);
-}
-
-// The file Save replaces: the target of a symbolic link, so that a linked settings file stays linked.
-fs::path FileToReplace(const fs::path& path) {
-  std::error_code error;
-  if (!fs::is_symlink(path, error)) return path;
-  const fs::path target = fs::canonical(path, error);
-  return error ? path : target;
-}
-
-// An existing file that may not be written (read-only) is refused as the profile service would refuse it.
-bool WritableOrMissing(const fs::path& path) {
-  std::error_code error;
-  if (!fs::exists(path, error)) return !error;
-  std::FILE* file = std::fopen(path.c_str(), "ab");
-  if (file == nullptr) return false;
-  std::fclose(file);
-  return true;
+// The whole file when the name is a regular file; nothing for a missing name or anything else (a FIFO, a device, a
+// folder), which is never opened. Should the name change between the look and the open, the open does not wait and
+// nothing but a regular file is read.
+enum class Found { Missing, Unreadable, Read };
+Found ReadRegularFile(const std::string& path, std::string& content) {
+  struct stat before {};
+  if (::stat(path.c_str(), &before) != 0)
+    return errno == ENOENT || errno == ENOTDIR ? Found::Missing : Found::Unreadable;
+  if (!S_ISREG(before.st_mode)) return Found::Missing;
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return errno == ENOENT || errno == ENOTDIR || errno == ENXIO ? Found::Missing : Found::Unreadable;
+  struct stat status {};
+  Found found = Found::Read;
+  if (::fstat(fd, &status) != 0) {
+    found = Found::Unreadable;
+  } else if (!S_ISREG(status.st_mode)) {
+    found = Found::Missing;
+  } else {
+    char chunk[65536];
+    for (ssize_t got; (got = ::read(fd, chunk, sizeof chunk)) != 0;) {
+      if (got < 0 && errno == EINTR) continue;
+      if (got < 0) {
+        found = Found::Unreadable;
+        break;
+      }
+      content.append(chunk, static_cast<std::size_t>(got));
+    }
+  }
+  ::close(fd);
+  return found;
 }
 
 }  // namespace
 
 IniFile::IniFile(std::string path) : path_(std::move(path)) {
-  std::error_code error;
-  const fs::file_status status = fs::status(path_, error);
-  if (!fs::exists(status)) {
-    unreadable_ = error && error != std::errc::no_such_file_or_directory;
-    return;
-  }
-  std::ifstream in(path_, std::ios::binary);
-  if (!fs::is_regular_file(status) || !in) {
-    unreadable_ = true;
-    return;
-  }
-  std::string content{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-  if (in.bad()) {
-    unreadable_ = true;
-    return;
-  }
+  std::string content;
+  const Found found = ReadRegularFile(path_, content);
+  unreadable_ = found == Found::Unreadable;
+  if (found != Found::Read) return;
   if (std::string_view(content).substr(0, kByteOrderMark.size()) == kByteOrderMark) {
     byteOrderMark_ = kByteOrderMark;
     content.erase(0, kByteOrderMark.size());
@@ -208,28 +210,10 @@ std::string IniFile::Text() const {
 
 void IniFile::Save() const {
   const AppError failure("Unable to write to " + fs::path(path_).filename().string());
-  const fs::path target = FileToReplace(path_);
-  if (unreadable_ || !WritableOrMissing(target)) throw failure;
+  if (unreadable_) throw failure;
   std::error_code error;
-  const fs::path folder = target.parent_path();
-  if (!folder.empty()) fs::create_directories(folder, error);
+  const fs::path folder = fs::absolute(path_, error).parent_path();
+  if (!error) fs::create_directories(folder, error);
   if (error) throw failure;
-
-  const fs::path temporary = folder / ("." + target.filename().string() + "." + RandomSuffix() + ".tmp");
-  std::FILE* file = std::fopen(temporary.c_str(), "wbx");
-  if (file == nullptr) throw failure;
-  const std::string content = Text();
-  bool written = std::fwrite(content.data(), 1, content.size(), file) == content.size();
-  written = std::fflush(file) == 0 && written;
-  written = std::fclose(file) == 0 && written;
-  if (written) {
-    const fs::file_status old = fs::status(target, error);
-    if (fs::exists(old)) fs::permissions(temporary, old.permissions(), error);
-    fs::rename(temporary, target, error);
-    written = !error;
-  }
-  if (!written) {
-    fs::remove(temporary, error);
-    throw failure;
-  }
+  if (file_replacement::WriteWholeFile(path_, Text(), file_replacement::OtherTargets::Refuse)) throw failure;
 }

@@ -8,7 +8,7 @@
 // - Section and key names match without regard to letter case (ASCII letters).
 // - Values are raw text: no quotation marks are removed, no escapes, no lists, no comments after a value; a
 //   value with a comma, a backslash, a ';' or quotation marks comes back as written. A value is read as at most
-//   2,047 bytes, cut before a UTF-8 character that would not fit whole. "key=" gives the empty text.
+//   2,047 characters: code points when it is UTF-8, else bytes. "key=" gives the empty text.
 // - Comment lines (first non-blank character ';' or '#'), blank lines, lines without '=' and lines with an empty key
 //   are never read and are kept as they are.
 // - A key that occurs more than once under sections of the same name reads from its first occurrence in the file,
@@ -21,9 +21,10 @@
 //   has none); a missing section goes to the end of the file after a blank line. New lines take the file's line end
 //   (that of its first line; LF in a new file).
 // - A line break inside a written value would start a new line of the file; each CR or LF becomes a space.
-// - Save writes the whole text to a new file in the same folder and renames it over the old one, so the old file
-//   stays whole if anything fails. A symbolic link is followed and the file it names replaced; the old file's
-//   permission bits are kept; a missing folder is created.
+// - Save writes the whole text through the one safe file replacement (storage/file_replacement.h), which keeps the old
+//   file whole if anything fails, its owner, group and permission bits, its hard links and a symbolic link to it; a
+//   missing folder is created. A name that is not a regular file (a FIFO, a device, a socket, a folder) reads as
+//   missing, is never opened, and Save refuses it.
 #pragma once
 
 #include <cstddef>
@@ -35,8 +36,8 @@ class IniFile {
  public:
   static constexpr std::size_t kMaxValueLength = 2047;
 
-  // Reads the file at path. A missing file reads as empty and Save creates it. A file that exists but cannot be read
-  // also reads as empty, and Save then refuses to replace it.
+  // Reads the file at path. A missing file, or a name that is not a regular file, reads as empty, without waiting. A
+  // regular file that cannot be read also reads as empty, and Save then refuses to replace it.
   explicit IniFile(std::string path);
 
   // The value of key in section, or defaultValue when the key or its section is missing.
@@ -44,7 +45,8 @@ class IniFile {
   // Sets the value of key in section; the file changes only with Save.
   void WriteString(std::string_view section, std::string_view key, std::string_view value);
   // Writes the whole file. Throws AppError "Unable to write to <file name>" (the name without its folder) when the
-  // file or its folder cannot be written; the old file is then unchanged and no temporary file is left.
+  // file or its folder cannot be written, or the name is not a regular file; the old file (or whatever the name
+  // stands for) is then unchanged and no temporary file is left.
   void Save() const;
 
   // The whole text as Save writes it.

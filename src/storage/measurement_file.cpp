@@ -3,7 +3,10 @@
 
 #include <filesystem>
 #include <fstream>
+#include <string_view>
 #include <system_error>
+
+#include "storage/file_replacement.h"
 
 namespace fs = std::filesystem;
 
@@ -16,28 +19,6 @@ fs::path FromText(const std::string& text) { return fs::path(std::u8string(text.
 bool IsFile(const fs::path& path) {
   std::error_code ignored;
   return fs::is_regular_file(path, ignored);
-}
-
-// Saving over a link replaces the file it points to, as writing through the link would; a dangling link is replaced.
-fs::path Resolved(const fs::path& path) {
-  std::error_code ec;
-  if (!fs::is_symlink(path, ec)) return path;
-  fs::path target = fs::canonical(path, ec);
-  return ec ? path : target;
-}
-
-// A hidden name beside the target that no file holds yet.
-std::optional<fs::path> FreeTemporaryName(const fs::path& target) {
-  for (int i = 0; i < 100; ++i) {
-    fs::path name = ".";
-    name += target.filename();
-    name += "." + std::to_string(i) + ".saving";
-    fs::path candidate = target;
-    candidate.replace_filename(name);
-    std::error_code ec;
-    if (!fs::exists(fs::symlink_status(candidate, ec))) return candidate;
-  }
-  return std::nullopt;
 }
 
 }  // namespace
@@ -58,36 +39,21 @@ std::optional<measurement_format::Bytes> ReadStart(const std::string& path, std:
 }
 
 std::optional<std::string> ReplaceFile(const std::string& path, const measurement_format::Bytes& bytes) {
-  const auto failure = [&path](const std::string& why) { return "Can't save '" + path + "': " + why; };
-  const fs::path target = Resolved(FromText(path));
-  const bool existed = IsFile(target);
-  // A rename needs rights on the folder only; a write-protected file keeps its protection.
-  if (existed && !std::ofstream(target, std::ios::binary | std::ios::app)) {
-    return failure("the existing file can't be written");
+  using file_replacement::Problem;
+  const auto failure = file_replacement::WriteWholeFile(
+      FromText(path), std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()),
+      file_replacement::OtherTargets::WriteInPlace);
+  if (!failure) return std::nullopt;
+  const auto message = [&path](const std::string& why) { return "Can't save '" + path + "': " + why; };
+  switch (failure->problem) {
+    case Problem::IsFolder: return message("it is a folder");
+    case Problem::NotRegular:
+    case Problem::NotWritable: return message("the existing file can't be written");
+    case Problem::NoNewFile: return message("no file can be created in its folder");
+    case Problem::WriteFailed: return message("writing the file failed (is the disk full?)");
+    case Problem::NotReplaced: return message("the file can't be replaced (" + failure->reason + ")");
   }
-  const auto temporary = FreeTemporaryName(target);
-  std::ofstream out;
-  if (temporary) out.open(*temporary, std::ios::binary | std::ios::trunc);
-  if (!out.is_open()) return failure("no file can be created in its folder");
-  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-  out.close();  // flushes: a full disk or a size limit shows here at the latest
-  std::error_code ec;
-  if (out.fail()) {
-    fs::remove(*temporary, ec);
-    return failure("writing the file failed (is the disk full?)");
-  }
-  if (existed) {
-    // Best effort: the replacement keeps the earlier file's permission bits.
-    const fs::perms earlier = fs::status(target, ec).permissions();
-    if (!ec) fs::permissions(*temporary, earlier, ec);
-  }
-  fs::rename(*temporary, target, ec);
-  if (ec) {
-    const std::string reason = ec.message();
-    fs::remove(*temporary, ec);
-    return failure("the file can't be replaced (" + reason + ")");
-  }
-  return std::nullopt;
+  return message(failure->reason);
 }
 
 }  // namespace measurement_file

@@ -16,10 +16,10 @@ bool FileExists(const std::string& path);
 // The file's first maxBytes bytes (all of a shorter file), or nothing when it is no file or cannot be opened or read.
 std::optional<measurement_format::Bytes> ReadStart(const std::string& path, std::size_t maxBytes);
 
-// Writes the bytes to a new file beside the target and renames it over the target only once every byte is written
-// and the file is closed, so a failure leaves an earlier file exactly as it was and no new file behind. A symbolic
-// link is followed: the file it points to is replaced. An existing file that cannot be written is not replaced.
-// Returns the message for the user when it fails, naming the file.
+// Writes the bytes as the whole file through the one safe file replacement (see storage/file_replacement.h): a regular
+// file is replaced beside and renamed, or written in place where a replacement would harm; a device, FIFO or socket is
+// written in place; a folder is refused. A failure leaves an earlier file as it was. Returns the message for the user
+// when it fails, naming the file.
 std::optional<std::string> ReplaceFile(const std::string& path, const measurement_format::Bytes& bytes);
 
 }  // namespace measurement_file

@@ -3,6 +3,7 @@ target_sources(quenrik_core PRIVATE
   ${CMAKE_CURRENT_SOURCE_DIR}/ini_file.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/settings_file.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/settings_folder.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/title_text.cpp
 )
 if(QUENRIK_QT)
   target_sources(quenrik_qt PRIVATE

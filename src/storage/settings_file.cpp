@@ -1,6 +1,8 @@
 // ReadSettings and WriteSettings over the INI file, with the numbers in the general format.
 #include "storage/settings_file.h"
 
+#include <optional>
+
 #include "storage/ini_file.h"
 #include "sweep/number_text.h"
 
@@ -12,7 +14,11 @@ constexpr const char* kRange = "Range";
 double ReadNumber(const IniFile& file, const char* key, double defaultValue, char separator) {
   const std::string text = file.ReadString(kRange, key, "");
   if (text.empty()) return defaultValue;
-  return number_text::TryParseFloat(text, separator).value_or(defaultValue);
+  const std::optional<double> value = number_text::TryParseFloat(text, separator);
+  // The window shows the value in 15 digits and reads that text back: near the largest double it rounds up past it.
+  if (!value || !number_text::TryParseFloat(number_text::FormatGeneral(*value, separator), separator))
+    return defaultValue;
+  return *value;
 }
 
 }  // namespace

@@ -18,7 +18,9 @@ inline const StoredSettings kDefaultSettings{"Quenrik_mereni", "mereni1", "COM1"
 
 // Reads [Settings] directory, title, port and [Range] fmin, fmax, freqstep, mindb, maxdb, in this order. A number
 // that is empty, not in the text-to-number grammar with this separator, or beyond the range of a double gives its
-// default, without a message. Never throws: an unreadable file gives the defaults like a missing one.
+// default, without a message; so does one whose 15-digit text (as the window shows it) would be beyond that range when
+// read back (1.7976931348623157E308 shows as 1.79769313486232E308). Never throws: an unreadable file gives the
+// defaults like a missing one.
 StoredSettings ReadSettings(const std::string& path, char separator);
 
 // Writes the eight keys in the same order, the numbers in the general format with this separator, and keeps every

@@ -6,7 +6,10 @@
 TAboutForm::TAboutForm(QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint) {
   setObjectName("AboutForm");
-  setWindowTitle(QString());
+  // An empty title would be replaced by the application's name where the window system shows it; a blank is kept.
+  setWindowTitle(" ");
+  // A dialog does not take its parent's font by itself.
+  if (parent != nullptr) setFont(parent->font());
   setFixedSize(179, 125);
   move(330, 151);
   Panel1 = new QWidget(this);

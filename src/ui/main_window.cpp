@@ -2,7 +2,9 @@
 #include "ui/main_window.h"
 
 #include <QApplication>
+#include <QAbstractItemView>
 #include <QCloseEvent>
+#include <QCompleter>
 #include <QFileDialog>
 #include <QFocusEvent>
 #include <QFontDatabase>
@@ -12,10 +14,12 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QSettings>
 #include <QStatusBar>
 
 #include "storage/qt_settings_location.h"
 #include "storage/settings_file.h"
+#include "storage/title_text.h"
 #include "sweep/number_text.h"
 #include "ui/about_form.h"
 #include "ui/apply_range.h"
@@ -62,7 +66,8 @@ QFileDialog* MakeFileDialog(QWidget* parent, const char* name, const QString& ti
   auto* dialog = new QFileDialog(parent, title);
   dialog->setObjectName(name);
   dialog->setAcceptMode(mode);
-  dialog->setFileMode(mode == QFileDialog::AcceptSave ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+  // Open hands back whatever name was typed too: Load itself says "File does not exist".
+  dialog->setFileMode(QFileDialog::AnyFile);
   dialog->setDefaultSuffix("dbf");
   dialog->setNameFilters({"dbf (*.dbf)", "All files (*)"});
   dialog->setOption(QFileDialog::DontUseNativeDialog);
@@ -81,6 +86,10 @@ TForm1::TForm1(const FormConfig& config, QWidget* parent)
       run_(range_, state_, link_, *this),
       files_(state_, *this) {
   setObjectName("Form1");
+  // The program's one configuration file is quenrik.ini. The file dialogs would keep their history in Qt's own
+  // settings file (QtProject.conf); Qt's settings are sent where no file can be made, and nothing else uses them.
+  for (const QSettings::Format format : {QSettings::NativeFormat, QSettings::IniFormat})
+    QSettings::setPath(format, QSettings::UserScope, "/dev/null");
   separator_ = SystemDecimalSeparator();
   BuildComponents();
   try {
@@ -226,7 +235,9 @@ void TForm1::ReadStoredSettings() {
   measurementFolder_ = stored.Directory;
   link_.PortName = stored.PortName;
   range_ = stored.Range;
-  if (edJmeno->text() != QString::fromStdString(stored.Title)) edJmeno->setText(QString::fromStdString(stored.Title));
+  storedTitle_ = stored.Title;
+  const QString title = QString::fromStdString(title_text::ForDisplay(stored.Title));
+  if (edJmeno->text() != title) edJmeno->setText(title);
   edFmin->setText(QString::fromStdString(number_text::FormatGeneral(range_.Fmin, separator_)));
   edFmax->setText(QString::fromStdString(number_text::FormatGeneral(range_.Fmax, separator_)));
   edFstep->setText(QString::fromStdString(number_text::FormatGeneral(range_.Fstep, separator_)));
@@ -250,8 +261,8 @@ void TForm1::ShutDown() {
   if (shutDown_) return;
   shutDown_ = true;
   RunHandler([this] {
-    WriteSettings(config_.settingsPath, {measurementFolder_, edJmeno->text().toStdString(), link_.PortName, range_},
-                  separator_);
+    const std::string title = title_text::ForStorage(storedTitle_, edJmeno->text().toStdString());
+    WriteSettings(config_.settingsPath, {measurementFolder_, title, link_.PortName, range_}, separator_);
   });
   link_.ClosePort();
 }
@@ -296,7 +307,13 @@ void TForm1::RepaintNow() { repaint(); }
 std::optional<std::string> TForm1::ChooseFile(FileKind kind, const std::string& proposedName) {
   QFileDialog* dialog = kind == FileKind::Save ? SaveDialog1 : OpenDialog1;
   if (kind == FileKind::Save) dialog->selectFile(QString::fromStdString(proposedName));
-  if (dialog->exec() != QDialog::Accepted || dialog->selectedFiles().isEmpty()) return std::nullopt;
+  auto* const nameEdit = dialog->findChild<QLineEdit*>("fileNameEdit");
+  // The name offered is selected once the dialog is up, so typing replaces it.
+  if (nameEdit) QMetaObject::invokeMethod(nameEdit, &QLineEdit::selectAll, Qt::QueuedConnection);
+  const bool accepted = dialog->exec() == QDialog::Accepted;
+  // The name completion's popup is a window of its own: it must not stay over the chart once the dialog is gone.
+  if (nameEdit && nameEdit->completer() && nameEdit->completer()->popup()) nameEdit->completer()->popup()->hide();
+  if (!accepted || dialog->selectedFiles().isEmpty()) return std::nullopt;
   return dialog->selectedFiles().first().toStdString();
 }
 
@@ -342,17 +359,18 @@ void TForm1::SetFieldText(EditField field, const std::string& text) {
 }
 
 void TForm1::btnRunClick() {
-  // A close asked for during the run takes effect once it has ended, however it ends.
-  struct CloseWhenPending {
-    TForm1& form;
-    ~CloseWhenPending() {
-      if (form.quitPending_ && !form.run_.InProgress()) form.close();
-    }
-  } closeWhenPending{*this};
   // A port lost to a hang-up or never opened is tried again, so plugging the adapter back in and pressing Start
   // works; a failure is shown once and the run goes on without connection, as before.
   if (!run_.InProgress() && !link_.Connected()) link_.OpenSerialPort();
-  run_.btnRunClick();
+  // A close asked for during the run takes effect once it has ended, however it ends; an error that ended it is
+  // shown first, while the window is still there, and the window closes when the box is dismissed.
+  try {
+    run_.btnRunClick();
+  } catch (const std::exception& error) {
+    if (!quitPending_ || run_.InProgress()) throw;
+    ShowErrorDisplay(error);
+  }
+  if (quitPending_ && !run_.InProgress()) close();
 }
 
 void TForm1::btnStopClick() { run_.btnStopClick(); }

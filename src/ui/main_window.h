@@ -153,6 +153,7 @@ class TForm1 : public QMainWindow, public SweepView {
   SweepRun run_;
   MeasurementCommands files_;
   std::string measurementFolder_;
+  std::string storedTitle_;  // the title's bytes as read at start-up
   TAboutForm* aboutForm_ = nullptr;
   bool quitPending_ = false;
   bool shutDown_ = false;

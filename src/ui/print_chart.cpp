@@ -6,6 +6,7 @@
 #include "sweep/app_error.h"
 #include "ui/chart_view.h"
 #include "ui/print_factory.h"
+#include "ui/print_queue.h"
 
 namespace {
 
@@ -32,6 +33,11 @@ class OrientationKeeper {
 void PrintChart(ChartView& chart, PrinterFactory& printers) {
   QPrinter* const printer = printers.DefaultPrinter();
   if (printer == nullptr) throw AppError("There is no default printer currently selected");
+  // Qt does not report a submission the print system refuses; the print system is asked before and after.
+  const bool queue = printer->outputFormat() == QPrinter::NativeFormat && !printer->printerName().isEmpty();
+  const std::string destination = printer->printerName().toStdString();
+  if (queue) print_queue::RequireAcceptingJobs(destination);
+  const int jobBefore = queue ? print_queue::LastJobId(destination) : 0;
   const OrientationKeeper keeper(*printer);
   printer->setPageOrientation(QPageLayout::Landscape);
   printer->setDocName("Chart1");
@@ -49,4 +55,5 @@ void PrintChart(ChartView& chart, PrinterFactory& printers) {
   chart.DrawScaled(painter, area, QSize(qRound(area.width() * scale), qRound(area.height() * scale)));
   if (!painter.end() || printer->printerState() == QPrinter::Error)
     throw AppError("The printer did not accept the print job");
+  if (queue) print_queue::RequireQueuedJob(destination, jobBefore);
 }

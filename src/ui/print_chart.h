@@ -5,5 +5,7 @@ class ChartView;
 class PrinterFactory;
 
 // Throws AppError "There is no default printer currently selected" without a printer, and AppError when the
-// printer refuses the job; the orientation is restored in every case.
+// printer refuses the job: a print-system destination that is missing, rejects jobs or is stopped, or that did not
+// queue the job, raises the print system's message or "The printer did not accept the print job". The orientation
+// is restored in every case.
 void PrintChart(ChartView& chart, PrinterFactory& printers);

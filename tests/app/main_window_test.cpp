@@ -1,6 +1,13 @@
 // The real window, offscreen, with the simulated instrument behind a pseudo-terminal.
+#include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
+#include <QCompleter>
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <qpa/qplatformwindow.h>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -40,6 +47,11 @@ std::string ReadAll(const std::string& path) {
   text << in.rdbuf();
   return text.str();
 }
+
+// The caption a window system makes of a window title, as the platform plugins make it.
+struct WindowSystemTitle : QPlatformWindow {
+  using QPlatformWindow::formatWindowTitle;
+};
 
 // A settings folder and a window built on it; the window is torn down (settings written) before the folder goes.
 struct WindowFixture {
@@ -177,6 +189,12 @@ class MainWindowTest : public QObject {
   void StartReopensAPortLostToAHangUp();
   void EndSignalDuringARunEndsItAfterThePointAndWritesTheSettings();
   void ProgramEndsOnSigtermWithStatusZeroAndTheSettingsWritten();
+  void LoadOfAMissingNameSaysFileDoesNotExist();
+  void TheOpenDialogSelectsTheOfferedNameAndLeavesNoPopup();
+  void QuitPendingThenAnErrorIsShownBeforeTheWindowCloses();
+  void AboutBoxHasABlankCaptionAndTheWindowsFont();
+  void FileDialogsWriteNoQtSettingsFile();
+  void ANonUtf8TitleIsShownAsWindows1250AndWrittenBackAsBytes();
 };
 
 void MainWindowTest::FirstStartWithoutSettings() {
@@ -351,11 +369,12 @@ void MainWindowTest::UnwritableSettingsAtExitAreReportedAndThePortCloses() {
   w.Open();
   QVERIFY(w.form->Link().Connected());
   w.Find<QLineEdit>("edJmeno")->setText("changed");
-  // An immutable folder refuses every write, also to root, which ignores permission bits.
-  const std::string lock = "chattr +i '" + w.folder.Path() + "' 2>/dev/null";
-  if (std::system(lock.c_str()) != 0) QSKIP("chattr +i is not available on this file system");
+  // An immutable file in an immutable folder refuses every write, also to root, which ignores permission bits.
+  const std::string locked = "'" + w.SettingsPath() + "' '" + w.folder.Path() + "'";
+  if (std::system(("chattr +i " + locked + " 2>/dev/null").c_str()) != 0)
+    QSKIP("chattr +i is not available on this file system");
   w.Close();
-  std::system(("chattr -i '" + w.folder.Path() + "'").c_str());
+  std::system(("chattr -i " + locked).c_str());
   QCOMPARE(answerer.Texts(), (QStringList{"Unable to write to quenrik.ini."}));
   QCOMPARE(ReadAll(w.SettingsPath()), before);
   // The port was closed all the same: the simulator's line opens again at once.
@@ -546,7 +565,140 @@ void MainWindowTest::ProgramEndsOnSigtermWithStatusZeroAndTheSettingsWritten() {
   QVERIFY(again.Open(sim.Device()));
 }
 
+void MainWindowTest::LoadOfAMissingNameSaysFileDoesNotExist() {
+  ModalAnswerer answerer;
+  WindowFixture w;
+  w.WriteSettings("/dev/null");
+  w.Open();
+  const std::size_t before = answerer.Boxes().size();
+  answerer.AnswerFileDialog(QString::fromStdString(w.folder.Path() + "/no-such-measurement.dbf"));
+  w.Find<QPushButton>("btnLoad")->click();
+  QCOMPARE(answerer.Boxes().size(), before + 1);
+  QCOMPARE(answerer.Boxes().back().caption, QString("Error"));
+  QCOMPARE(answerer.Boxes().back().text, QString("File does not exist"));
+  QCOMPARE(answerer.Boxes().back().icon, static_cast<int>(QMessageBox::Warning));
+}
+
+void MainWindowTest::TheOpenDialogSelectsTheOfferedNameAndLeavesNoPopup() {
+  ModalAnswerer answerer;
+  WindowFixture w;
+  const std::string file = w.folder.Path() + "/loaded.dbf";
+  const measurement_format::Bytes bytes = measurement_format::WriteMeasurement(
+        std::vector<measurement_format::MeasuredPoint>{{10600, -40}, {10800, -41}});
+  std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+  w.WriteSettings("/dev/null");
+  w.Open();
+  QStringList offered, selected;
+  QAbstractItemView* popup = nullptr;
+  bool popupWasUp = false;
+  answerer.WhenShown([&](QWidget* modal) {
+    auto* dialog = qobject_cast<QFileDialog*>(modal);
+    if (!dialog) return;
+    auto* edit = dialog->findChild<QLineEdit*>("fileNameEdit");
+    offered << edit->text();
+    selected << edit->selectedText();
+    if (popup) return;
+    // The user types the start of a name and the completion offers the file.
+    popup = edit->completer()->popup();
+    edit->completer()->setCompletionPrefix("load");
+    popupWasUp = QTest::qWaitFor([&] {
+      edit->completer()->complete();
+      return popup->isVisible();
+    }, 3000);
+  });
+  answerer.AnswerFileDialog(QString::fromStdString(file));
+  w.Find<QPushButton>("btnLoad")->click();
+  QVERIFY(popupWasUp);
+  QVERIFY(!popup->isVisible());
+  answerer.AnswerFileDialog(QString::fromStdString(file));
+  w.Find<QPushButton>("btnLoad")->click();
+  QCOMPARE(offered.size(), 2);
+  QVERIFY(!offered[1].isEmpty());
+  QCOMPARE(selected[1], offered[1]);
+}
+
+void MainWindowTest::QuitPendingThenAnErrorIsShownBeforeTheWindowCloses() {
+  ModalAnswerer answerer;
+  SimulatorProcess sim({"--model", "flat"});
+  WindowFixture w;
+  w.WriteSettings(sim.Device());
+  TForm1& form = w.Open();
+  std::vector<bool> windowShownWithBox;
+  answerer.WhenShown([&](QWidget* modal) {
+    if (qobject_cast<QMessageBox*>(modal)) windowShownWithBox.push_back(form.isVisible());
+  });
+  bool quitAsked = false;
+  w.RunUntil([&] {
+    if (w.Text("edFreq").isEmpty()) return false;
+    w.Find<QAction>("Quit1")->trigger();
+    quitAsked = !form.isHidden();
+    // A range the next sweep cannot hold: the run ends with an error after this sweep.
+    w.Find<QLineEdit>("edFmin")->setText("1");
+    w.Find<QLineEdit>("edFmax")->setText("10000");
+    RunHandler([&] { form.NastavMeritka(); });
+    return true;
+  });
+  QVERIFY(quitAsked);
+  QVERIFY(!answerer.Texts().isEmpty());
+  QVERIFY2(answerer.Texts().back().startsWith("The range gives"), qPrintable(answerer.Texts().back()));
+  QCOMPARE(windowShownWithBox, std::vector<bool>{true});
+  QVERIFY(!form.isVisible());
+}
+
+void MainWindowTest::AboutBoxHasABlankCaptionAndTheWindowsFont() {
+  ModalAnswerer answerer;
+  WindowFixture w;
+  w.WriteSettings("/dev/null");
+  TForm1& form = w.Open();
+  QApplication::setApplicationName("Quenrik");
+  // What a window system shows as the caption (xcb and others fill an empty title with the application's name).
+  const QString caption = WindowSystemTitle::formatWindowTitle(w.about->windowTitle(), QString::fromUtf8(" \u2014 "));
+  QVERIFY2(caption.trimmed().isEmpty(), qPrintable(caption));
+  QCOMPARE(w.about->font(), form.font());
+  QCOMPARE(w.about->findChild<QLabel*>("Label2")->font(), form.font());
+}
+
+void MainWindowTest::FileDialogsWriteNoQtSettingsFile() {
+  // main() gives this program a private configuration folder, so nothing of the user's is removed here.
+  const QString qtSettings =
+      QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + "/QtProject.conf";
+  QFile::remove(qtSettings);
+  {
+    ModalAnswerer answerer;
+    WindowFixture w;
+    const std::string file = w.folder.Path() + "/kept.dbf";
+    const measurement_format::Bytes bytes = measurement_format::WriteMeasurement(
+        std::vector<measurement_format::MeasuredPoint>{{10600, -40}, {10800, -41}});
+    std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    w.WriteSettings("/dev/null");
+    w.Open();
+    answerer.AnswerFileDialog(QString::fromStdString(file));
+    w.Find<QPushButton>("btnLoad")->click();
+    QCOMPARE(static_cast<int>(w.form->Chart().Points().size()), 2);
+    w.Close();
+  }
+  QVERIFY(!QFile::exists(qtSettings));
+}
+
+void MainWindowTest::ANonUtf8TitleIsShownAsWindows1250AndWrittenBackAsBytes() {
+  ModalAnswerer answerer;
+  WindowFixture w;
+  std::ofstream(w.SettingsPath(), std::ios::binary) << "[Settings]\ntitle=m\xec\xf8" "en\xed" "\nport=/dev/null\n";
+  w.Open();
+  QCOMPARE(w.Text("edJmeno"), QString::fromUtf8("m\u011b\u0159en\u00ed"));
+  w.Close();
+  QVERIFY(ReadAll(w.SettingsPath()).find("title=m\xec\xf8" "en\xed" "\n") != std::string::npos);
+  // An edited name is written as the user sees it, in UTF-8.
+  w.Open();
+  w.Find<QLineEdit>("edJmeno")->setText(QString::fromUtf8("m\u011b\u0159en\u00ed 2"));
+  w.Close();
+  QVERIFY(ReadAll(w.SettingsPath()).find("title=m\u011b\u0159en\u00ed 2\n") != std::string::npos);
+}
+
 int main(int argc, char** argv) {
+  // The file dialogs and Qt look for their settings under XDG_CONFIG_HOME: a private one, whoever runs the test.
+  QTemporaryDir configHome;
+  qputenv("XDG_CONFIG_HOME", configHome.path().toLocal8Bit());
   QApplication application(argc, argv);
   MainWindowTest test;
   return QTest::qExec(&test, argc, argv);

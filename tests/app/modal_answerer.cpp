@@ -24,6 +24,10 @@ QStringList ModalAnswerer::Texts() const {
 void ModalAnswerer::Answer() {
   QWidget* const modal = QApplication::activeModalWidget();
   if (!modal) return;
+  if (look_ && modal != lastLooked_) {
+    lastLooked_ = modal;
+    look_(modal);
+  }
   if (auto* box = qobject_cast<QMessageBox*>(modal)) {
     if (reading_ != box) {
       reading_ = box;
@@ -31,11 +35,13 @@ void ModalAnswerer::Answer() {
     }
     if (readingFor_.elapsed() < readingMs_) return;
     reading_ = nullptr;
-    boxes_.push_back({box->windowTitle(), box->text()});
+    boxes_.push_back({box->windowTitle(), box->text(), static_cast<int>(box->icon())});
+    lastLooked_ = nullptr;
     QAbstractButton* button = box->button(QMessageBox::Ok);
     if (!button) button = box->button(yes_ ? QMessageBox::Yes : QMessageBox::No);
     button->click();
   } else if (auto* dialog = qobject_cast<QFileDialog*>(modal)) {
+    lastLooked_ = nullptr;
     const QString path = files_.empty() ? QString() : files_.front();
     if (!files_.empty()) files_.pop_front();
     if (path.isEmpty()) {

@@ -7,6 +7,7 @@
 #include <QElapsedTimer>
 #include <QPointer>
 #include <QTimer>
+#include <QWidget>
 
 #include <deque>
 #include <functional>
@@ -18,6 +19,7 @@ class ModalAnswerer : public QObject {
   struct Shown {
     QString caption;
     QString text;
+    int icon = 0;  // QMessageBox::Icon
   };
 
   ModalAnswerer();
@@ -30,6 +32,9 @@ class ModalAnswerer : public QObject {
   void ReadEachBoxFor(int milliseconds) { readingMs_ = milliseconds; }
   // Called instead of closing when the About box is up; returning true closes it.
   void WhileAboutIsUp(std::function<bool()> check) { aboutCheck_ = std::move(check); }
+
+  // Called with each modal box or dialog before it is answered.
+  void WhenShown(std::function<void(QWidget*)> look) { look_ = std::move(look); }
 
   const std::vector<Shown>& Boxes() const { return boxes_; }
   QStringList Texts() const;
@@ -45,4 +50,6 @@ class ModalAnswerer : public QObject {
   int readingMs_ = 0;
   QPointer<QWidget> reading_;
   QElapsedTimer readingFor_;
+  std::function<void(QWidget*)> look_;
+  QWidget* lastLooked_ = nullptr;
 };

@@ -12,6 +12,7 @@
 
 #include "fuzz_check.h"
 #include "storage/ini_file.h"
+#include "storage/title_text.h"
 #include "sweep/app_error.h"
 
 namespace {
@@ -69,7 +70,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   IniFile file(path);
   FUZZ_REQUIRE(file.Text() == content);
-  auto fits = [](const std::string& value) { return value == kMissing || value.size() <= IniFile::kMaxValueLength; };
+  // At most 2,047 characters: code points of UTF-8 (bytes that do not continue a sequence), else bytes.
+  auto fits = [](const std::string& value) {
+    std::size_t characters = value.size();
+    if (title_text::IsUtf8(value)) {
+      characters = 0;
+      for (const char c : value) characters += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+    }
+    return value == kMissing || characters <= IniFile::kMaxValueLength;
+  };
   const std::string probed = file.ReadString(probe.section, probe.key, kMissing);
   FUZZ_REQUIRE(fits(probed));
   for (const auto& [key, value] : kSettings) FUZZ_REQUIRE(fits(file.ReadString(key.section, key.key, kMissing)));

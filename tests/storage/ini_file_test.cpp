@@ -2,9 +2,6 @@
 #include "storage/ini_file.h"
 
 #include <gtest/gtest.h>
-#include <sys/resource.h>
-
-#include <csignal>
 #include <filesystem>
 
 #include "settings_temp_folder.h"
@@ -96,14 +93,19 @@ TEST_F(IniFileTest, ByteOrderMarkAndCrlfAreReadAndKept) {
   EXPECT_EQ(file.Text(), "\xEF\xBB\xBF[Settings]\r\ntitle=xyz\r\n");
 }
 
-TEST_F(IniFileTest, ValuesAreCutTo2047BytesWithoutSplittingACharacter) {
+TEST_F(IniFileTest, ValuesAreCutTo2047Characters) {
   const std::string r = "ř";  // two bytes in UTF-8
+  const std::string e = "€";  // three bytes in UTF-8
   const struct { std::string value; std::string read; } rows[] = {
       {std::string(2047, 'a'), std::string(2047, 'a')},
       {std::string(3000, 'a'), std::string(2047, 'a')},
-      {std::string(2046, 'a') + r + "b", std::string(2046, 'a')},
-      {std::string(2045, 'a') + r + "b", std::string(2045, 'a') + r},
-      {std::string(2046, 'a') + "\xFF\xFF", std::string(2046, 'a') + "\xFF"},  // not UTF-8: cut at the byte
+      {std::string(2046, 'a') + r + "b", std::string(2046, 'a') + r},
+      {std::string(2045, 'a') + r + "b", std::string(2045, 'a') + r + "b"},
+      {[&] { std::string s; for (int i = 0; i < 2100; ++i) s += r; return s; }(),
+       [&] { std::string s; for (int i = 0; i < 2047; ++i) s += r; return s; }()},
+      {std::string(2040, 'a') + e + e + e + e + e + e + e + e, std::string(2040, 'a') + e + e + e + e + e + e + e},
+      {std::string(2046, 'a') + "\xFF\xFF", std::string(2046, 'a') + "\xFF"},  // not UTF-8: a byte is a character
+      {std::string(2041, 'a') + "m\xec\xf8" "en\xed" "1", std::string(2041, 'a') + "m\xec\xf8" "en\xed"},
   };
   for (const auto& row : rows) {
     IniFile file(path_);
@@ -226,46 +228,7 @@ TEST_F(IniFileTest, AFolderThatCannotBeCreatedIsReportedWithTheBareFileName) {
   EXPECT_EQ(folder_.Names(), std::vector<std::string>{"plain-file"});
 }
 
-TEST_F(IniFileTest, ADirectoryInPlaceOfTheFileIsNotReplaced) {
-  fs::create_directory(path_);
-  IniFile file(path_);
-  file.WriteString("Settings", "title", "x");
-  EXPECT_EQ(SaveError(file), "Unable to write to quenrik.ini");
-  EXPECT_TRUE(fs::is_directory(path_));
-  EXPECT_EQ(folder_.Names(), std::vector<std::string>{"quenrik.ini"});
-}
-
-// Permission bits do not bind root, so these run in a child process as an ordinary user.
-TEST_F(IniFileTest, AReadOnlyFolderOrFileRefusesTheSaveAndKeepsTheOldFile) {
-  const std::string old = "; mine\n[Settings]\ntitle=old\n";
-  WriteWholeFile(path_, old);
-  fs::permissions(path_, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
-                             fs::perms::group_write | fs::perms::others_read | fs::perms::others_write);
-
-  fs::permissions(folder_.Path(), fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
-                                      fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
-  EXPECT_EQ(RunAsOrdinaryUser([&] {
-              IniFile file(path_);
-              if (file.ReadString("Settings", "title", "") != "old") return 3;
-              file.WriteString("Settings", "title", "new");
-              return SaveIsRefused(file);
-            }),
-            kRefusedAsExpected);
-  EXPECT_EQ(ReadWholeFile(path_), old);
-  EXPECT_EQ(folder_.Names(), std::vector<std::string>{"quenrik.ini"});
-
-  // A writable folder, but the file itself is read-only: it is not replaced behind the user's back.
-  fs::permissions(folder_.Path(), fs::perms::all);
-  fs::permissions(path_, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
-  EXPECT_EQ(RunAsOrdinaryUser([&] {
-              IniFile file(path_);
-              file.WriteString("Settings", "title", "new");
-              return SaveIsRefused(file);
-            }),
-            kRefusedAsExpected);
-  EXPECT_EQ(ReadWholeFile(path_), old);
-  EXPECT_EQ(folder_.Names(), std::vector<std::string>{"quenrik.ini"});
-}
+// Disk faults, folders and other special targets of Save: tests/storage/file_replacement_test.cpp, for both files.
 
 TEST_F(IniFileTest, AFileThatCannotBeReadReadsAsDefaultsAndIsNotOverwritten) {
   const std::string old = "; mine\n[Settings]\ntitle=old\n";
@@ -280,23 +243,6 @@ TEST_F(IniFileTest, AFileThatCannotBeReadReadsAsDefaultsAndIsNotOverwritten) {
             }),
             kRefusedAsExpected);
   fs::permissions(path_, fs::perms::owner_read | fs::perms::owner_write);
-  EXPECT_EQ(ReadWholeFile(path_), old);
-  EXPECT_EQ(folder_.Names(), std::vector<std::string>{"quenrik.ini"});
-}
-
-// A full disk: the file-size limit makes the write of the new text fail part-way.
-TEST_F(IniFileTest, AWriteThatFailsPartWayKeepsTheOldFileWhole) {
-  const std::string old = "[Settings]\ntitle=old\n";
-  WriteWholeFile(path_, old);
-  EXPECT_EQ(RunInChild([&] {
-              std::signal(SIGXFSZ, SIG_IGN);
-              const rlimit limit{100, 100};
-              if (setrlimit(RLIMIT_FSIZE, &limit) != 0) return 3;
-              IniFile file(path_);
-              file.WriteString("Settings", "title", std::string(100000, 'x'));
-              return SaveIsRefused(file);
-            }),
-            kRefusedAsExpected);
   EXPECT_EQ(ReadWholeFile(path_), old);
   EXPECT_EQ(folder_.Names(), std::vector<std::string>{"quenrik.ini"});
 }

@@ -3,6 +3,7 @@ quenrik_core_test(settings_test
   ${CMAKE_CURRENT_SOURCE_DIR}/ini_file_test.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/settings_file_test.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/settings_folder_test.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/title_text_test.cpp
 )
 
 if(QUENRIK_QT)

@@ -73,7 +73,10 @@ TEST_F(SettingsFileTest, NumbersThatCannotBeReadTakeTheirDefaults) {
       {"0.12345678901234567", 0.12345678901234567}, {"2E1", 20}, {"1e-3", 0.001}, {"-1.5", -1.5}, {".", 0},
       {"1e-400", 0},
       {"1e400", 10.695},  // beyond a double: the default, not an error at every start
-      {"-1e400", 10.695}, {"abc", 10.695}, {"12.5 MHz", 10.695}, {"1,5", 10.695}, {"1 000", 10.695},
+      {"-1e400", 10.695},
+      // 15 digits round these up past the largest double: the window could never read its own text back.
+      {"1.7976931348623157e308", 10.695}, {"-1.79769313486232E308", 10.695}, {"1.7976931348623E308", 1.7976931348623E308},
+      {"abc", 10.695}, {"12.5 MHz", 10.695}, {"1,5", 10.695}, {"1 000", 10.695},
       {"\"1.5\"", 10.695}};
   for (const auto& row : rows)
     EXPECT_EQ(ReadText(std::string("[Range]\nfmin=") + row.text + "\n", '.').Range.Fmin, row.fmin) << row.text;
@@ -171,10 +174,9 @@ TEST_F(SettingsFileTest, AWriteThatIsRefusedRaisesTheMessageAndKeepsTheOldFile) 
   const std::string old = "[Settings]\ntitle=old\n";
   WriteWholeFile(path_, old);
   namespace fs = std::filesystem;
-  fs::permissions(path_, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
-                             fs::perms::group_write | fs::perms::others_read | fs::perms::others_write);
-  fs::permissions(folder_.Path(), fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
-                                      fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
+  // A write-protected file in a writable folder: not replaced behind the user's back.
+  fs::permissions(path_, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+  fs::permissions(folder_.Path(), fs::perms::all);
   EXPECT_EQ(RunAsOrdinaryUser([&] {
               try {
                 WriteSettings(path_, ReadSettings(path_, '.'), '.');
