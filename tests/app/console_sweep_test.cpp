@@ -6,6 +6,8 @@
 #include <sstream>
 
 #include "child_process.h"
+#include "simulator_process.h"
+#include "temp_folder.h"
 
 namespace {
 
@@ -52,7 +54,7 @@ TEST_P(ConsoleWorkedCounts, SendsThePointsOfOneSweep) {
   Console console;
   // The 14,901-point row takes about a minute in a sanitizer build.
   const ProcessResult result = console.Run(
-      {"--port", sim.Device(), "--fmin", row.fmin, "--fmax", row.fmax, "--fstep", row.fstep, "--timeout", "2000"},
+      {"--port", sim.DevicePath(), "--fmin", row.fmin, "--fmax", row.fmax, "--fstep", row.fstep, "--timeout", "2000"},
       std::chrono::seconds(180));
   ASSERT_EQ(result.exitCode, 0) << result.err;
   EXPECT_EQ(Lines(result.out).size(), row.points);
@@ -79,7 +81,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(Console, DefaultRangeAndPointTexts) {
   SimulatorProcess sim({"--model", "flat", "--level", "0"});
   Console console;
-  const ProcessResult result = console.Run({"--port", sim.Device(), "--timeout", "2000"});
+  const ProcessResult result = console.Run({"--port", sim.DevicePath(), "--timeout", "2000"});
   ASSERT_EQ(result.exitCode, 0) << result.err;
   EXPECT_EQ(Lines(result.out), (std::vector<std::string>{"     10.695\t 0.0", "     10.705\t 0.0"}));
 }
@@ -87,7 +89,7 @@ TEST(Console, DefaultRangeAndPointTexts) {
 TEST(Console, SweepsOptionMeasuresWholeSweeps) {
   SimulatorProcess sim({"--model", "flat"});
   Console console;
-  const ProcessResult result = console.Run({"--port", sim.Device(), "--fmin", "10", "--fmax", "11", "--fstep", "0.25",
+  const ProcessResult result = console.Run({"--port", sim.DevicePath(), "--fmin", "10", "--fmax", "11", "--fstep", "0.25",
                                             "--sweeps", "3", "--timeout", "2000"});
   ASSERT_EQ(result.exitCode, 0) << result.err;
   EXPECT_EQ(Lines(result.out).size(), 18u);  // 6 points a sweep
@@ -121,7 +123,7 @@ TEST(Console, ErrorsAndUsage) {
 TEST(Console, SilentInstrumentEndsTheStoppedSweepAfterItsTimedOutPoint) {
   SimulatorProcess sim({"--fault", "silent"});
   Console console;
-  const ProcessResult result = console.Run({"--port", sim.Device(), "--fmin", "10.6", "--fmax", "10.8", "--fstep",
+  const ProcessResult result = console.Run({"--port", sim.DevicePath(), "--fmin", "10.6", "--fmax", "10.8", "--fstep",
                                             "0.001", "--timeout", "200"},
                                            std::chrono::seconds(20));
   EXPECT_EQ(result.exitCode, 0);
@@ -134,7 +136,7 @@ TEST(Console, SaveThenLoadPrintsTheMeasuredSweep) {
   SimulatorProcess sim({"--model", "flat", "--level", "-12.2"});
   Console console;
   const std::string file = console.config.Path() + "/run.dbf";
-  const ProcessResult saved = console.Run({"--port", sim.Device(), "--fmin", "10.695", "--fmax", "10.705", "--fstep",
+  const ProcessResult saved = console.Run({"--port", sim.DevicePath(), "--fmin", "10.695", "--fmax", "10.705", "--fstep",
                                            "0.1", "--save", file, "--timeout", "2000"});
   ASSERT_EQ(saved.exitCode, 0) << saved.err;
   EXPECT_EQ(std::filesystem::file_size(file), 97u + 2 * 25u);

@@ -16,7 +16,8 @@
 #include <memory>
 #include <sstream>
 
-#include "child_process.h"
+#include "simulator_process.h"
+#include "temp_folder.h"
 #include "modal_answerer.h"
 #include "storage/measurement_format.h"
 #include "ui/about_form.h"
@@ -25,23 +26,16 @@
 
 namespace {
 
-std::string ReadAll(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
 // A settings folder and a window built on it; the window is torn down (settings written) before the folder goes.
 struct WindowFixture {
   TempFolder folder;
   std::unique_ptr<TForm1> form;
   std::unique_ptr<TAboutForm> about;
 
-  std::string SettingsPath() const { return folder.Path() + "/quenrik.ini"; }
+  std::string SettingsPath() const { return folder.File("quenrik.ini"); }
 
   void WriteSettings(const std::string& port, const std::string& range = "fmin=10.6\nfmax=10.8\nfreqstep=0.01\n") {
-    std::ofstream(SettingsPath()) << "[Settings]\ndirectory=" << folder.Path() << "\nport=" << port << "\n[Range]\n"
+    std::ofstream(SettingsPath()) << "[Settings]\ndirectory=" << folder.Path().string() << "\nport=" << port << "\n[Range]\n"
                                   << range;
   }
 
@@ -132,7 +126,7 @@ void MainWindowTest::FirstStartWithoutSettings() {
   QCOMPARE(w.Find<QWidget>("Panel1")->width(), 184);
 
   w.Close();
-  QCOMPARE(ReadAll(w.SettingsPath()),
+  QCOMPARE(ReadWholeFile(w.SettingsPath()),
            std::string("[Settings]\ndirectory=Quenrik_mereni\ntitle=mereni1\nport=COM1\n\n[Range]\nfmin=10.695\n"
                        "fmax=10.705\nfreqstep=0.1\nmindb=-90\nmaxdb=5\n"));
 }
@@ -141,7 +135,7 @@ void MainWindowTest::StartThenStopEnablesTheFileCommands() {
   ModalAnswerer answerer;
   SimulatorProcess sim({"--model", "flat", "--level", "-3"});
   WindowFixture w;
-  w.WriteSettings(sim.Device());
+  w.WriteSettings(sim.DevicePath());
   w.Open();
   QString duringRun, statusDuringRun;
   w.RunUntil([&] {
@@ -165,7 +159,7 @@ void MainWindowTest::StartThenStopEnablesTheFileCommands() {
 void MainWindowTest::LoadRightAfterStartUpLeavesSaveDisabled() {
   ModalAnswerer answerer;
   WindowFixture w;
-  const std::string file = w.folder.Path() + "/loaded.dbf";
+  const std::string file = w.folder.File("loaded.dbf");
   const std::vector<measurement_format::MeasuredPoint> points{{10600, -40}, {10700, -6}, {10800, -41}};
   const measurement_format::Bytes bytes = measurement_format::WriteMeasurement(points);
   std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
@@ -184,7 +178,7 @@ void MainWindowTest::QuitDuringARunEndsAfterTheRun() {
   ModalAnswerer answerer;
   SimulatorProcess sim({"--model", "flat"});
   WindowFixture w;
-  w.WriteSettings(sim.Device());
+  w.WriteSettings(sim.DevicePath());
   TForm1& form = w.Open();
   int phase = 0;
   bool visibleAfterQuit = false;
@@ -205,14 +199,14 @@ void MainWindowTest::QuitDuringARunEndsAfterTheRun() {
   QVERIFY(!form.isVisible());
   QCOMPARE(static_cast<int>(sim.LoggedFrames().size()), 22);
   w.Close();
-  QVERIFY(ReadAll(w.SettingsPath()).find("port=" + sim.Device()) != std::string::npos);
+  QVERIFY(ReadWholeFile(w.SettingsPath()).find("port=" + sim.DevicePath()) != std::string::npos);
 }
 
 void MainWindowTest::AboutDuringARunPausesTheSweep() {
   ModalAnswerer answerer;
   SimulatorProcess sim({"--model", "flat"});
   WindowFixture w;
-  w.WriteSettings(sim.Device());
+  w.WriteSettings(sim.DevicePath());
   w.Open();
   std::size_t framesWhenOpened = 0;
   QElapsedTimer aboutUp;
@@ -279,21 +273,21 @@ void MainWindowTest::UnwritableSettingsAtExitAreReportedAndThePortCloses() {
   ModalAnswerer answerer;
   SimulatorProcess sim({"--model", "flat"});
   WindowFixture w;
-  w.WriteSettings(sim.Device());
-  const std::string before = ReadAll(w.SettingsPath());
+  w.WriteSettings(sim.DevicePath());
+  const std::string before = ReadWholeFile(w.SettingsPath());
   w.Open();
   QVERIFY(w.form->Link().Connected());
   w.Find<QLineEdit>("edJmeno")->setText("changed");
   // An immutable folder refuses every write, also to root, which ignores permission bits.
-  const std::string lock = "chattr +i '" + w.folder.Path() + "' 2>/dev/null";
+  const std::string lock = "chattr +i '" + w.folder.Path().string() + "' 2>/dev/null";
   if (std::system(lock.c_str()) != 0) QSKIP("chattr +i is not available on this file system");
   w.Close();
-  std::system(("chattr -i '" + w.folder.Path() + "'").c_str());
+  std::system(("chattr -i '" + w.folder.Path().string() + "'").c_str());
   QCOMPARE(answerer.Texts(), (QStringList{"Unable to write to quenrik.ini."}));
-  QCOMPARE(ReadAll(w.SettingsPath()), before);
+  QCOMPARE(ReadWholeFile(w.SettingsPath()), before);
   // The port was closed all the same: the simulator's line opens again at once.
   QtSerialPort again;
-  QVERIFY(again.Open(sim.Device()));
+  QVERIFY(again.Open(sim.DevicePath()));
 }
 
 void MainWindowTest::StoredRangeTheAxesWouldRefuseStillStarts() {

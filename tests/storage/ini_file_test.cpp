@@ -2,12 +2,11 @@
 #include "storage/ini_file.h"
 
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 
-#include <csignal>
 #include <filesystem>
 
-#include "settings_temp_folder.h"
+#include "privileges.h"
+#include "temp_folder.h"
 #include "sweep/app_error.h"
 
 namespace fs = std::filesystem;
@@ -45,7 +44,7 @@ class IniFileTest : public testing::Test {
   }
 
   TempFolder folder_;
-  const std::string path_ = folder_ / "quenrik.ini";
+  const std::string path_ = folder_.File("quenrik.ini");
 };
 
 TEST_F(IniFileTest, ReadsNamesWithoutCaseAndValuesAsRawText) {
@@ -188,7 +187,7 @@ TEST_F(IniFileTest, ALineBreakInAValueCannotAddLines) {
 }
 
 TEST_F(IniFileTest, SaveCreatesTheFileAndItsFolderAndLeavesNoTemporaryFile) {
-  const std::string nested = folder_ / "config/deeper/quenrik.ini";
+  const std::string nested = folder_.File("config/deeper/quenrik.ini");
   IniFile file(nested);
   EXPECT_EQ(file.ReadString("Settings", "title", "default"), "default");
   file.WriteString("Settings", "title", "x");
@@ -200,11 +199,11 @@ TEST_F(IniFileTest, SaveCreatesTheFileAndItsFolderAndLeavesNoTemporaryFile) {
   again.WriteString("Settings", "title", "new");
   again.Save();
   EXPECT_EQ(ReadWholeFile(path_), "[Settings]\ntitle=new\n");
-  EXPECT_EQ(folder_.Names(), (std::vector<std::string>{"config", "quenrik.ini"}));
+  EXPECT_EQ(folder_.Names(), (std::set<std::string>{"config", "quenrik.ini"}));
 }
 
 TEST_F(IniFileTest, SaveKeepsPermissionsAndSymbolicLinks) {
-  const std::string real = folder_ / "real.ini";
+  const std::string real = folder_.File("real.ini");
   WriteWholeFile(real, "[Settings]\ntitle=old\n");
   fs::permissions(real, fs::perms::owner_read | fs::perms::owner_write);
   fs::create_symlink("real.ini", path_);
@@ -218,12 +217,12 @@ TEST_F(IniFileTest, SaveKeepsPermissionsAndSymbolicLinks) {
 }
 
 TEST_F(IniFileTest, AFolderThatCannotBeCreatedIsReportedWithTheBareFileName) {
-  WriteWholeFile(folder_ / "plain-file", "");
-  IniFile file(folder_ / "plain-file/quenrik.ini");
+  WriteWholeFile(folder_.File("plain-file"), "");
+  IniFile file(folder_.File("plain-file/quenrik.ini"));
   EXPECT_EQ(file.ReadString("Settings", "title", "default"), "default");
   file.WriteString("Settings", "title", "x");
   EXPECT_EQ(SaveError(file), "Unable to write to quenrik.ini");
-  EXPECT_EQ(folder_.Names(), std::vector<std::string>{"plain-file"});
+  EXPECT_EQ(folder_.Names(), std::set<std::string>{"plain-file"});
 }
 
 TEST_F(IniFileTest, ADirectoryInPlaceOfTheFileIsNotReplaced) {
@@ -232,7 +231,7 @@ TEST_F(IniFileTest, ADirectoryInPlaceOfTheFileIsNotReplaced) {
   file.WriteString("Settings", "title", "x");
   EXPECT_EQ(SaveError(file), "Unable to write to quenrik.ini");
   EXPECT_TRUE(fs::is_directory(path_));
-  EXPECT_EQ(folder_.Names(), std::vector<std::string>{"quenrik.ini"});
+  EXPECT_EQ(folder_.Names(), std::set<std::string>{"quenrik.ini"});
 }
 
 // Permission bits do not bind root, so these run in a child process as an ordinary user.
@@ -252,7 +251,7 @@ TEST_F(IniFileTest, AReadOnlyFolderOrFileRefusesTheSaveAndKeepsTheOldFile) {
             }),
             kRefusedAsExpected);
   EXPECT_EQ(ReadWholeFile(path_), old);
-  EXPECT_EQ(folder_.Names(), std::vector<std::string>{"quenrik.ini"});
+  EXPECT_EQ(folder_.Names(), std::set<std::string>{"quenrik.ini"});
 
   // A writable folder, but the file itself is read-only: it is not replaced behind the user's back.
   fs::permissions(folder_.Path(), fs::perms::all);
@@ -264,7 +263,7 @@ TEST_F(IniFileTest, AReadOnlyFolderOrFileRefusesTheSaveAndKeepsTheOldFile) {
             }),
             kRefusedAsExpected);
   EXPECT_EQ(ReadWholeFile(path_), old);
-  EXPECT_EQ(folder_.Names(), std::vector<std::string>{"quenrik.ini"});
+  EXPECT_EQ(folder_.Names(), std::set<std::string>{"quenrik.ini"});
 }
 
 TEST_F(IniFileTest, AFileThatCannotBeReadReadsAsDefaultsAndIsNotOverwritten) {
@@ -281,24 +280,23 @@ TEST_F(IniFileTest, AFileThatCannotBeReadReadsAsDefaultsAndIsNotOverwritten) {
             kRefusedAsExpected);
   fs::permissions(path_, fs::perms::owner_read | fs::perms::owner_write);
   EXPECT_EQ(ReadWholeFile(path_), old);
-  EXPECT_EQ(folder_.Names(), std::vector<std::string>{"quenrik.ini"});
+  EXPECT_EQ(folder_.Names(), std::set<std::string>{"quenrik.ini"});
 }
 
 // A full disk: the file-size limit makes the write of the new text fail part-way.
 TEST_F(IniFileTest, AWriteThatFailsPartWayKeepsTheOldFileWhole) {
   const std::string old = "[Settings]\ntitle=old\n";
   WriteWholeFile(path_, old);
-  EXPECT_EQ(RunInChild([&] {
-              std::signal(SIGXFSZ, SIG_IGN);
-              const rlimit limit{100, 100};
-              if (setrlimit(RLIMIT_FSIZE, &limit) != 0) return 3;
-              IniFile file(path_);
-              file.WriteString("Settings", "title", std::string(100000, 'x'));
-              return SaveIsRefused(file);
-            }),
+  EXPECT_EQ(RunInChild(
+                [&] {
+                  IniFile file(path_);
+                  file.WriteString("Settings", "title", std::string(100000, 'x'));
+                  return SaveIsRefused(file);
+                },
+                [] { return LimitFileSize(100); }),
             kRefusedAsExpected);
   EXPECT_EQ(ReadWholeFile(path_), old);
-  EXPECT_EQ(folder_.Names(), std::vector<std::string>{"quenrik.ini"});
+  EXPECT_EQ(folder_.Names(), std::set<std::string>{"quenrik.ini"});
 }
 
 }  // namespace

@@ -21,7 +21,7 @@ using measurement_format::WriteMeasurement;
 namespace {
 
 struct Fixture {
-  ScratchFolder folder;
+  TempFolder folder;
   RangeSettings range;
   SweepState state;
   FakeSweepView view{range};
@@ -345,7 +345,7 @@ TEST(MeasurementLoad, WritesTheRangeTextsWithTheUsersDecimalSeparator) {
     using FakeSweepView::FakeSweepView;
     char DecimalSeparator() const override { return ','; }
   };
-  ScratchFolder folder;
+  TempFolder folder;
   RangeSettings range;
   SweepState state;
   CommaView view{range};

@@ -39,7 +39,7 @@ class MeasurementFileInDbfread : public ::testing::TestWithParam<Sweep> {};
 TEST_P(MeasurementFileInDbfread, ReadsEveryRecordsFrequencyAndLevel) {
   const std::string python = PythonWithDbfread();
   if (python.empty()) GTEST_SKIP() << "python3 with dbfread is not installed (scripts/install-deps.sh installs it)";
-  ScratchFolder folder;
+  TempFolder folder;
   RangeSettings range;
   SweepState state;
   FakeSweepView view{range};

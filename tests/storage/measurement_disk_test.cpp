@@ -1,10 +1,6 @@
 // Save against real disk faults: a folder without write rights, a write-protected file and a full disk (a file-size
 // limit), each in a child process that gives up root's rights or takes the limit; the earlier file must survive.
-#include <grp.h>
 #include <gtest/gtest.h>
-#include <pwd.h>
-#include <signal.h>
-#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -13,28 +9,13 @@
 
 #include "fake_sweep_view.h"
 #include "measurement_test_support.h"
+#include "privileges.h"
 #include "storage/measurement_commands.h"
 #include "sweep/app_error.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-// As root, becomes the unprivileged user "nobody", for whom permission bits hold; anyone else already is bound by them.
-bool DropRootRights() {
-  if (geteuid() != 0) return true;
-  const passwd* nobody = getpwnam("nobody");
-  const uid_t uid = nobody ? nobody->pw_uid : 65534;
-  const gid_t gid = nobody ? nobody->pw_gid : 65534;
-  return setgroups(0, nullptr) == 0 && setgid(gid) == 0 && setuid(uid) == 0;
-}
-
-bool LimitFileSize(rlim_t bytes) {
-  // Without this the first write past the limit kills the process instead of failing.
-  signal(SIGXFSZ, SIG_IGN);
-  const rlimit limit{bytes, bytes};
-  return setrlimit(RLIMIT_FSIZE, &limit) == 0;
-}
 
 // Saves a 300-point sweep over the target in a child process after `prepare`, answering Yes to the overwrite
 // question; returns what the child saw: "error: <message>", or how it went wrong.
@@ -90,7 +71,7 @@ class MeasurementSaveDiskFault : public ::testing::TestWithParam<DiskFault> {};
 
 TEST_P(MeasurementSaveDiskFault, ReportsTheErrorAndLeavesTheEarlierFileByteIdentical) {
   const DiskFault& row = GetParam();
-  ScratchFolder scratch;
+  TempFolder scratch;
   // The unprivileged child must be able to reach the folder under test.
   fs::permissions(scratch.Path(), fs::perms(0755));
   const fs::path folder = scratch.Path() / "measurements";
@@ -107,9 +88,7 @@ TEST_P(MeasurementSaveDiskFault, ReportsTheErrorAndLeavesTheEarlierFileByteIdent
   EXPECT_EQ(report, "error: Can't save '" + target + "': " + row.reason);
   fs::permissions(folder, fs::perms::owner_all, fs::perm_options::add);
   EXPECT_EQ(ReadBytes(target), earlier);
-  std::set<std::string> names;
-  for (const auto& entry : fs::directory_iterator(folder)) names.insert(entry.path().filename().string());
-  EXPECT_EQ(names, std::set<std::string>{"earlier.dbf"});
+  EXPECT_EQ(FileNames(folder), std::set<std::string>{"earlier.dbf"});
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, MeasurementSaveDiskFault,

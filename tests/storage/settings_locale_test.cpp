@@ -8,7 +8,7 @@
 #include <filesystem>
 #include <string>
 
-#include "settings_temp_folder.h"
+#include "temp_folder.h"
 #include "storage/qt_settings_location.h"
 #include "storage/settings_file.h"
 #include "sweep/number_text.h"
@@ -44,7 +44,7 @@ TEST(SettingsLocale, ACommaLocaleReadsAndWritesCommas) {
   ASSERT_EQ(separator, ',');
 
   const TempFolder folder;
-  const std::string path = folder / "quenrik.ini";
+  const std::string path = folder.File("quenrik.ini");
   StoredSettings settings = ReadSettings(path, separator);
   settings.Range.Fstep = 0.00005;
   WriteSettings(path, settings, separator);

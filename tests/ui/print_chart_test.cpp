@@ -5,29 +5,16 @@
 #include <QFile>
 #include <QPrinter>
 #include <QRegularExpression>
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 #include "chart_test_support.h"
+#include "pdf_printers.h"
+#include "temp_folder.h"
 #include "sweep/app_error.h"
 #include "ui/print_factory.h"
 
 namespace {
-
-class PdfPrinters : public PrinterFactory {
- public:
-  PdfPrinters(const QString& path, QPageLayout::Orientation orientation) {
-    printer_.setOutputFormat(QPrinter::PdfFormat);
-    printer_.setOutputFileName(path);
-    printer_.setPageOrientation(orientation);
-  }
-  QPrinter* DefaultPrinter() override { return &printer_; }
-  QPageLayout::Orientation Orientation() const { return printer_.pageLayout().orientation(); }
-
- private:
-  QPrinter printer_{QPrinter::HighResolution};
-};
 
 class NoPrinters : public PrinterFactory {
  public:
@@ -69,14 +56,14 @@ class PrintChartTest : public ::testing::Test {
     view_.resize(706, 500);
   }
 
-  QTemporaryDir folder_;
+  TempFolder folder_;
   ChartModel model_;
   ChartView view_;
 };
 
 TEST_F(PrintChartTest, OneLandscapePageAndTheOrientationPutBack) {
   for (const QPageLayout::Orientation before : {QPageLayout::Portrait, QPageLayout::Landscape}) {
-    const QString path = folder_.filePath(before == QPageLayout::Portrait ? "portrait.pdf" : "landscape.pdf");
+    const QString path = QString::fromStdString(folder_.File(before == QPageLayout::Portrait ? "portrait.pdf" : "landscape.pdf"));
     PdfPrinters printers(path, before);
     view_.Print(&printers);
     EXPECT_EQ(printers.Orientation(), before);
@@ -89,7 +76,7 @@ TEST_F(PrintChartTest, OneLandscapePageAndTheOrientationPutBack) {
 }
 
 TEST_F(PrintChartTest, AFailingPrintRaisesAndStillPutsTheOrientationBack) {
-  PdfPrinters printers(folder_.filePath("no such folder/chart.pdf"), QPageLayout::Portrait);
+  PdfPrinters printers(QString::fromStdString(folder_.File("no such folder/chart.pdf")), QPageLayout::Portrait);
   try {
     PrintChart(view_, printers);
     FAIL() << "a printer that cannot start the job must raise";
