@@ -19,7 +19,6 @@ MessageResult ConsoleView::ShowMessageBox(const std::string& text, const std::st
   std::fprintf(err_, "%s\n", text.c_str());
   std::fflush(err_);
   if (style == MessageStyle::Warning) ++warnings_;
-  if (style == MessageStyle::Error) ++errors_;
   // The only question is whether to overwrite the file named on the command line: the user asked for it.
   return style == MessageStyle::Question ? MessageResult::Yes : MessageResult::Ok;
 }

@@ -41,7 +41,6 @@ class ConsoleView : public SweepView {
   // While a file loads, the points drawn and the range texts are printed.
   void PrintLoadedPoints(bool on) { printLoaded_ = on; }
   int WarningsShown() const { return warnings_; }
-  int ErrorsShown() const { return errors_; }
 
  private:
   RangeSettings& range_;
@@ -57,5 +56,4 @@ class ConsoleView : public SweepView {
   const volatile std::sig_atomic_t* interrupts_ = nullptr;
   bool printLoaded_ = false;
   int warnings_ = 0;
-  int errors_ = 0;
 };

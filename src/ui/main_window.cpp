@@ -104,7 +104,6 @@ void TForm1::BuildComponents() {
   setCentralWidget(central);
   Chart1 = new ChartView(chart_, central);
   Chart1->setObjectName("Chart1");
-  Series1 = Chart1->Series();
 
   Panel1 = new QWidget(central);
   Panel1->setObjectName("Panel1");

@@ -18,7 +18,6 @@
 class ChartView;
 class PrinterFactory;
 class QAction;
-class ChartSeries;
 class QFileDialog;
 class QLabel;
 class QLineEdit;
@@ -64,7 +63,6 @@ class TForm1 : public QMainWindow, public SweepView {
   char DecimalSeparator() const override { return separator_; }
 
   const RangeSettings& Range() const { return range_; }
-  const SweepState& State() const { return state_; }
   const InstrumentLink& Link() const { return link_; }
   const ChartModel& Chart() const { return chart_; }
 
@@ -99,7 +97,6 @@ class TForm1 : public QMainWindow, public SweepView {
 
   // Components, in declaration order.
   ChartView* Chart1;
-  ChartSeries* Series1;
   QWidget* Panel1;
   QStatusBar* StatusBar1;
   QWidget* Panel3;

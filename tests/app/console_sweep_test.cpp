@@ -135,7 +135,7 @@ TEST(Console, SilentInstrumentEndsTheStoppedSweepAfterItsTimedOutPoint) {
 TEST(Console, SaveThenLoadPrintsTheMeasuredSweep) {
   SimulatorProcess sim({"--model", "flat", "--level", "-12.2"});
   Console console;
-  const std::string file = console.config.Path() + "/run.dbf";
+  const std::string file = console.config.File("run.dbf");
   const ProcessResult saved = console.Run({"--port", sim.DevicePath(), "--fmin", "10.695", "--fmax", "10.705", "--fstep",
                                            "0.1", "--save", file, "--timeout", "2000"});
   ASSERT_EQ(saved.exitCode, 0) << saved.err;
@@ -147,7 +147,7 @@ TEST(Console, SaveThenLoadPrintsTheMeasuredSweep) {
   EXPECT_EQ(Lines(loaded.out),
             (std::vector<std::string>{"fmin=10.695", "fmax=10.705", "     10.695\t-12.0", "     10.705\t-12.0"}));
 
-  const ProcessResult missing = console.Run({"--load", console.config.Path() + "/none.dbf"});
+  const ProcessResult missing = console.Run({"--load", console.config.File("none.dbf")});
   EXPECT_EQ(missing.exitCode, 1);
   EXPECT_EQ(missing.err, "File does not exist\n");
 }

@@ -120,7 +120,7 @@ class FaultBench {
 
   SimulatorProcess& Sim() { return *sim_; }
   ChildProcess* Holder() { return holder_.get(); }
-  std::string LinkPath() const { return config_.Path() + "/port"; }
+  std::string LinkPath() const { return config_.File("port"); }
 
  private:
   const FaultRow& row_;

@@ -9,6 +9,7 @@
 
 #include "fake_sweep_view.h"
 #include "sweep/app_error.h"
+#include "sweep/number_text.h"
 
 namespace {
 
