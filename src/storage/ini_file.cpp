@@ -75,6 +75,22 @@ std::string OneLine(std::string_view value) {
   return text;
 }
 
+struct FileContent {
+  std::optional<std::string> text;  // nothing when the file is missing or cannot be read
+  bool unreadable = false;          // it is there (or may be) but cannot be read, so Save must not replace it
+};
+
+FileContent ReadContent(const std::string& path) {
+  std::error_code error;
+  const fs::file_status status = fs::status(path, error);
+  if (!fs::exists(status)) return {std::nullopt, error && error != std::errc::no_such_file_or_directory};
+  std::ifstream in(path, std::ios::binary);
+  if (!fs::is_regular_file(status) || !in) return {std::nullopt, true};
+  std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  if (in.bad()) return {std::nullopt, true};
+  return {std::move(text), false};
+}
+
 std::string RandomSuffix() {
   std::random_device device;
   char buffer[16];
@@ -103,22 +119,12 @@ bool WritableOrMissing(const fs::path& path) {
 }  // namespace
 
 IniFile::IniFile(std::string path) : path_(std::move(path)) {
-  std::error_code error;
-  const fs::file_status status = fs::status(path_, error);
-  if (!fs::exists(status)) {
-    unreadable_ = error && error != std::errc::no_such_file_or_directory;
-    return;
-  }
-  std::ifstream in(path_, std::ios::binary);
-  if (!fs::is_regular_file(status) || !in) {
-    unreadable_ = true;
-    return;
-  }
-  std::string content{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-  if (in.bad()) {
-    unreadable_ = true;
-    return;
-  }
+  FileContent content = ReadContent(path_);
+  unreadable_ = content.unreadable;
+  if (content.text) SplitLines(std::move(*content.text));
+}
+
+void IniFile::SplitLines(std::string content) {
   if (std::string_view(content).substr(0, kByteOrderMark.size()) == kByteOrderMark) {
     byteOrderMark_ = kByteOrderMark;
     content.erase(0, kByteOrderMark.size());

@@ -56,6 +56,8 @@ class IniFile {
     std::string end;  // "\n", "\r\n", or for a last line without LF "\r" or nothing
   };
 
+  // Takes the file's text apart: its byte order mark, its lines with their ends, and the line end new lines take.
+  void SplitLines(std::string content);
   std::ptrdiff_t FindKey(std::string_view section, std::string_view key) const;
   void InsertLine(std::size_t index, std::string text);
 
