@@ -1,4 +1,4 @@
-// The INI file: line classification, profile-string lookups, and the whole-file save by rename.
+// The INI file: line classification, key lookups, and the whole-file save by rename.
 #include "storage/ini_file.h"
 
 #include <charconv>
@@ -106,7 +106,7 @@ fs::path FileToReplace(const fs::path& path) {
   return error ? path : target;
 }
 
-// An existing file that may not be written (read-only) is refused as the profile service would refuse it.
+// An existing file that may not be written (read-only) is refused: the rename would replace it behind its rights.
 bool WritableOrMissing(const fs::path& path) {
   std::error_code error;
   if (!fs::exists(path, error)) return !error;

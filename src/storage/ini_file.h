@@ -1,4 +1,4 @@
-// An INI file read and written with the semantics of profile strings, keeping every line it does not change.
+// An INI file read and written key by key, keeping every line it does not change.
 //
 // How the file is read:
 // - A section header is a line whose first non-blank character is '[' and that holds a ']'; the name is the text

@@ -52,7 +52,7 @@ QLabel* MakeLabel(QWidget* parent, const char* name, const char* caption, int le
   auto* label = new QLabel(caption, parent);
   label->setObjectName(name);
   label->setGeometry(left, top, width, 13);
-  // Sized to its caption, as an auto-sized label is: the fallback font may be wider than the original one.
+  // Sized to its caption, as an auto-sized label is: the fallback font may be wider than "MS Sans Serif".
   label->adjustSize();
   label->move(left, top);
   return label;

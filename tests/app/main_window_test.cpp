@@ -252,7 +252,7 @@ void MainWindowTest::MissingPortIsReportedAndTheWindowOpens() {
 
 void MainWindowTest::ErrorDisplayCaptionAndFullStop() {
   QCOMPARE(ApplicationTitle("/usr/bin/quenrik"), QString("Quenrik"));
-  QCOMPARE(ApplicationTitle("SWEEP.EXE"), QString("Sweep"));
+  QCOMPARE(ApplicationTitle("SWEEP.X86_64"), QString("Sweep"));
   QCOMPARE(ErrorDisplayText("Time out"), QString("Time out."));
   QCOMPARE(ErrorDisplayText("Done."), QString("Done."));
   QCOMPARE(ErrorDisplayText("Really!"), QString("Really!"));
