@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Installs the Debian 12 packages the build, the tests and the demo need; does nothing when all are there.
+# Installs the Debian 12 packages the build, the tests, the format check and the demo need; does nothing when all are there.
 set -euo pipefail
 
 packages=(
@@ -8,6 +8,7 @@ packages=(
   libgtest-dev libgmock-dev
   xvfb xauth fonts-dejavu-core locales
   python3 python3-dbfread
+  clang-format
 )
 if [ "${QUENRIK_EXTRA_PACKAGES:-}" != "" ]; then
   read -r -a extra <<<"$QUENRIK_EXTRA_PACKAGES"
