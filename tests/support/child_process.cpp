@@ -42,8 +42,7 @@ double UsedSeconds(const rusage& usage) {
 }  // namespace
 
 ChildProcess::ChildProcess(const std::string& program, const std::vector<std::string>& arguments,
-                           const std::map<std::string, std::string>& environment,
-                           const std::function<bool()>& inChild)
+                           const std::map<std::string, std::string>& environment, const std::function<bool()>& inChild)
     : ChildProcess(program, arguments, Options{environment, inChild, false}) {}
 
 ChildProcess::ChildProcess(const std::string& program, const std::vector<std::string>& arguments,
