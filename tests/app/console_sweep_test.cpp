@@ -15,8 +15,8 @@ struct Console {
   TempFolder config;  // an empty settings folder: the defaults apply and nothing of the user's is read
 
   ProcessResult Run(const std::vector<std::string>& arguments, std::chrono::seconds limit = std::chrono::seconds(60)) {
-    return RunProgram(QUENRIK_SWEEP, arguments, {{"XDG_CONFIG_HOME", config.Path()}, {"HOME", config.Path()}},
-                      limit);
+    return RunProgram(QUENRIK_SWEEP, arguments,
+                      {.environment = {{"XDG_CONFIG_HOME", config.Path()}, {"HOME", config.Path()}}}, limit);
   }
 };
 

@@ -16,6 +16,7 @@
 #include <memory>
 #include <sstream>
 
+#include "child_process.h"
 #include "simulator_process.h"
 #include "temp_folder.h"
 #include "modal_answerer.h"
@@ -279,10 +280,12 @@ void MainWindowTest::UnwritableSettingsAtExitAreReportedAndThePortCloses() {
   QVERIFY(w.form->Link().Connected());
   w.Find<QLineEdit>("edJmeno")->setText("changed");
   // An immutable folder refuses every write, also to root, which ignores permission bits.
-  const std::string lock = "chattr +i '" + w.folder.Path().string() + "' 2>/dev/null";
-  if (std::system(lock.c_str()) != 0) QSKIP("chattr +i is not available on this file system");
+  const auto chattr = [&](const char* flag) {
+    return RunProgram("chattr", {flag, w.folder.Path()}, {}, std::chrono::seconds(10)).exitCode;
+  };
+  if (chattr("+i") != 0) QSKIP("chattr +i is not available on this file system");
   w.Close();
-  std::system(("chattr -i '" + w.folder.Path().string() + "'").c_str());
+  chattr("-i");
   QCOMPARE(answerer.Texts(), (QStringList{"Unable to write to quenrik.ini."}));
   QCOMPARE(ReadWholeFile(w.SettingsPath()), before);
   // The port was closed all the same: the simulator's line opens again at once.

@@ -7,7 +7,6 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
-#include <QProcess>
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
@@ -23,6 +22,7 @@
 #include "instrument/instrument_link.h"
 #include "instrument/qt_serial_port.h"
 #include "pseudo_terminal.h"
+#include "child_process.h"
 #include "simulator_process.h"
 #include "temp_folder.h"
 #include "sweep/numeric_rules.h"
@@ -286,10 +286,7 @@ INSTANTIATE_TEST_SUITE_P(Signals, SimulatorSignalTest, testing::Values(SIGTERM, 
                          });
 
 TEST(SimulatorCommandLine, RefusesBadUsageAndNeverReplacesAFileWithItsLink) {
-  QProcess badUsage;
-  badUsage.start(QUENRIK_SIM, {"--model", "lowpass"});
-  ASSERT_TRUE(badUsage.waitForFinished(5000));
-  EXPECT_EQ(badUsage.exitCode(), 2);
+  EXPECT_EQ(RunProgram(QUENRIK_SIM, {"--model", "lowpass"}, {}, std::chrono::seconds(5)).exitCode, 2);
 
   TempFolder folder;
   const QString file = QString::fromStdString(folder.File("notes.txt"));
@@ -298,10 +295,7 @@ TEST(SimulatorCommandLine, RefusesBadUsageAndNeverReplacesAFileWithItsLink) {
     ASSERT_TRUE(notes.open(QIODevice::WriteOnly));
     notes.write("keep me");
   }
-  QProcess clobber;
-  clobber.start(QUENRIK_SIM, {"--link", file});
-  ASSERT_TRUE(clobber.waitForFinished(5000));
-  EXPECT_EQ(clobber.exitCode(), 1);
+  EXPECT_EQ(RunProgram(QUENRIK_SIM, {"--link", file.toStdString()}, {}, std::chrono::seconds(5)).exitCode, 1);
   QFile notes(file);
   ASSERT_TRUE(notes.open(QIODevice::ReadOnly));
   EXPECT_EQ(notes.readAll(), "keep me");
@@ -310,7 +304,7 @@ TEST(SimulatorCommandLine, RefusesBadUsageAndNeverReplacesAFileWithItsLink) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  // QSerialPort and QProcess want an application object, as the programs have; no event loop runs.
+  // QSerialPort wants an application object, as the programs have; no event loop runs.
   QCoreApplication application(argc, argv);
   testing::InitGoogleTest(&argc, argv);
   return RUN_ALL_TESTS();

@@ -69,7 +69,7 @@ ChildProcess::ChildProcess(const std::string& program, const std::vector<std::st
     dup2(err[1], STDERR_FILENO);
     for (const int fd : {out[0], out[1], err[0], err[1]}) close(fd);
     if (options.inChild && !options.inChild()) _exit(126);
-    execve(program.c_str(), argv.data(), envp.data());
+    execvpe(program.c_str(), argv.data(), envp.data());
     _exit(127);
   }
   close(out[1]);
@@ -186,9 +186,4 @@ ProcessResult RunProgram(const std::string& program, const std::vector<std::stri
   result.err = child.ErrBytes();
   result.cpuSeconds = child.CpuSeconds();
   return result;
-}
-
-ProcessResult RunProgram(const std::string& program, const std::vector<std::string>& arguments,
-                         const std::map<std::string, std::string>& environment, std::chrono::milliseconds limit) {
-  return RunProgram(program, arguments, ChildProcess::Options{environment, {}, false}, limit);
 }

@@ -22,14 +22,15 @@ class ChildProcess {
   };
 
   struct Options {
-    std::map<std::string, std::string> environment;  // added to this process's environment
+    std::map<std::string, std::string> environment{};  // added to this process's environment
     // Runs in the child just before exec (to take a limit or give up rights); false makes the child fail with
     // exit code 126.
-    std::function<bool()> inChild;
+    std::function<bool()> inChild{};
     bool discardOutput = false;  // standard output goes to /dev/null instead of being read
   };
 
-  // Starts the program with the arguments; throws std::runtime_error when it cannot.
+  // Starts the program (a path, or a name looked up in PATH) with the arguments; throws std::runtime_error when it
+  // cannot. A program that cannot be run ends the child with exit code 127.
   ChildProcess(const std::string& program, const std::vector<std::string>& arguments, const Options& options);
   ChildProcess(const std::string& program, const std::vector<std::string>& arguments,
                const std::map<std::string, std::string>& environment, const std::function<bool()>& inChild = {});
@@ -93,5 +94,3 @@ struct ProcessResult {
 // Runs a program to its end, at most `limit` (it is then killed), and gives its output and exit code.
 ProcessResult RunProgram(const std::string& program, const std::vector<std::string>& arguments,
                          const ChildProcess::Options& options, std::chrono::milliseconds limit);
-ProcessResult RunProgram(const std::string& program, const std::vector<std::string>& arguments,
-                         const std::map<std::string, std::string>& environment, std::chrono::milliseconds limit);
