@@ -1,18 +1,22 @@
 # The two commands of the README (make demo, make test), make install and their helpers; each installs what is missing first.
-.PHONY: deps build test test-sanitize test-arm64 demo bench fuzz soak install uninstall
+.PHONY: deps build test test-sanitize test-arm64 demo bench fuzz soak install uninstall format-check
+
+# WERROR=1 makes every compiler warning an error (.ci/run builds so); the default build only reports warnings.
+WERROR ?=
+CMAKE_WERROR = -DQUENRIK_WERROR=$(if $(WERROR),ON,OFF)
 
 deps:
 	@bash scripts/install-deps.sh
 
 build: deps
-	cmake --preset default
+	cmake --preset default $(CMAKE_WERROR)
 	cmake --build --preset default
 
 test: build
 	ctest --preset default
 
 test-sanitize: deps
-	cmake --preset sanitize
+	cmake --preset sanitize $(CMAKE_WERROR)
 	cmake --build --preset sanitize
 	ctest --preset sanitize
 
@@ -58,3 +62,7 @@ bench: deps
 SOAK_SWEEPS ?= 1000
 soak: build
 	python3 bench/soak.py --bin build/bin --sweeps $(SOAK_SWEEPS)
+
+# The tracked C++ sources against .clang-format, changing nothing (scripts/check-format.sh --fix formats them).
+format-check: deps
+	bash scripts/check-format.sh

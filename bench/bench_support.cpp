@@ -1,16 +1,12 @@
-// Statistics, the settle count's time, the spare pseudo-terminal, settings files and the resident-memory reader.
+// Statistics, the settle count's time, settings files and the resident-memory reader.
 #include "bench_support.h"
 
-#include <fcntl.h>
 #include <sys/resource.h>
-#include <stdlib.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <filesystem>
 #include <fstream>
 #include <numeric>
-#include <stdexcept>
 
 #include "sweep/settle_delay.h"
 
@@ -38,27 +34,6 @@ Summary SettleDelayMicroseconds(int runs) {
     samples.push_back(Microseconds(Clock::now() - start));
   }
   return Summarise(samples);
-}
-
-SparePty::SparePty() {
-  master_ = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
-  char name[128];
-  if (master_ < 0 || grantpt(master_) != 0 || unlockpt(master_) != 0 || ptsname_r(master_, name, sizeof name) != 0)
-    throw std::runtime_error("no pseudo-terminal");
-  device_ = name;
-}
-
-SparePty::~SparePty() { close(master_); }
-
-TempFolder::TempFolder() {
-  char pattern[] = "/tmp/quenrik-bench-XXXXXX";
-  if (!mkdtemp(pattern)) throw std::runtime_error("mkdtemp failed");
-  path_ = pattern;
-}
-
-TempFolder::~TempFolder() {
-  std::error_code ignored;
-  std::filesystem::remove_all(path_, ignored);
 }
 
 std::string WriteSettings(const std::string& folder, const std::string& port, const BenchRange& range) {

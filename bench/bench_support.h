@@ -1,4 +1,5 @@
-// What the benchmarks share: timing statistics, the wire limit, a spare pseudo-terminal, settings files, memory.
+// What the benchmarks share: timing statistics, the wire limit, settings files, memory (child processes, temporary
+// folders and pseudo-terminals come from tests/support and the pty library).
 #pragma once
 
 #include <sys/resource.h>
@@ -32,33 +33,6 @@ Summary Summarise(std::vector<double> samples);
 
 // The time one settle count takes on this machine, in microseconds: the median of `runs` counts.
 Summary SettleDelayMicroseconds(int runs);
-
-// A pseudo-terminal nobody answers on: a port the window opens without a message box.
-class SparePty {
- public:
-  SparePty();
-  ~SparePty();
-  SparePty(const SparePty&) = delete;
-  SparePty& operator=(const SparePty&) = delete;
-  const std::string& Device() const { return device_; }
-
- private:
-  int master_ = -1;
-  std::string device_;
-};
-
-// A fresh temporary folder, removed with everything in it when this goes.
-class TempFolder {
- public:
-  TempFolder();
-  ~TempFolder();
-  TempFolder(const TempFolder&) = delete;
-  TempFolder& operator=(const TempFolder&) = delete;
-  const std::string& Path() const { return path_; }
-
- private:
-  std::string path_;
-};
 
 struct BenchRange {
   std::string fmin;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "bench_support.h"
+#include "pseudo_terminal.h"
 
 namespace bench {
 
@@ -29,17 +30,15 @@ class LineRelay {
   LineRelay& operator=(const LineRelay&) = delete;
 
   // The device the program opens as its port.
-  const std::string& ProgramDevice() const { return programDevice_; }
+  const std::string& ProgramDevice() const { return program_.DevicePath(); }
   // Stops relaying and hands over what was noted.
   LineTimeline Finish();
 
  private:
   void Relay();
 
-  int programMaster_ = -1;
-  int programSlave_ = -1;  // held open so the line stays raw between the program's opens
+  pty::PseudoTerminal program_;  // its slave end held raw, so the line stays raw between the program's opens
   int instrument_ = -1;
-  std::string programDevice_;
   std::atomic<bool> stop_{false};
   std::thread thread_;
   LineTimeline timeline_;
@@ -56,28 +55,5 @@ double PointsPerSecond(const LineTimeline& timeline);
 // The fastest client there can be: writes the next frame as soon as the reply is in, with no settle count and no
 // display. Its rate is what the simulator, the tap and this machine leave of the wire. False when a reply failed.
 bool SweepBareClient(const std::string& device, int points);
-
-// quenrik-sim running on its own pseudo-terminal; stopped when this goes.
-class SimulatorProcess {
- public:
-  SimulatorProcess(const std::string& program, const std::vector<std::string>& options);
-  ~SimulatorProcess();
-  SimulatorProcess(const SimulatorProcess&) = delete;
-  SimulatorProcess& operator=(const SimulatorProcess&) = delete;
-  const std::string& Device() const { return device_; }
-
- private:
-  int pid_ = -1;
-  std::string device_;
-};
-
-struct ChildRun {
-  int exitCode = -1;  // -1 when it did not end normally
-  double cpuSeconds = 0;  // user and system time of the child
-};
-
-// Runs a program with its output thrown away and `environment` added, and waits for it.
-ChildRun RunQuietly(const std::string& program, const std::vector<std::string>& arguments,
-                    const std::vector<std::pair<std::string, std::string>>& environment);
 
 }  // namespace bench

@@ -1,67 +1,45 @@
 // Start-up to the first painted main window: starts the probe (quenrik's start-up with a paint probe) ten times
 // with settings of its own and reports each phase from the process start.
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "bench_support.h"
 #include "bench_window.h"
-
-extern char** environ;
+#include "child_process.h"
+#include "pseudo_terminal.h"
+#include "temp_folder.h"
 
 namespace {
 
 constexpr int kRuns = 10;
 
-long long Now() {
-  return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
-      .count();
+long long Nanoseconds(ChildProcess::Clock::time_point at) {
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(at.time_since_epoch()).count();
 }
 
 // Runs the probe; returns its three time stamps, or nothing when it failed.
 std::vector<long long> RunProbe() {
-  int out[2];
-  if (pipe(out) != 0) return {};
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
-  posix_spawn_file_actions_addclose(&actions, out[0]);
-  posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-  char program[] = QUENRIK_STARTUP_PROBE;
-  char* argv[] = {program, nullptr};
-  pid_t pid = -1;
-  const long long started = Now();
-  const int failed = posix_spawn(&pid, program, &actions, nullptr, argv, environ);
-  posix_spawn_file_actions_destroy(&actions);
-  close(out[1]);
-  std::string text;
-  char buffer[256];
-  for (ssize_t n; !failed && (n = read(out[0], buffer, sizeof buffer)) > 0;) text.append(buffer, static_cast<std::size_t>(n));
-  close(out[0]);
-  int status = 0;
-  if (!failed) waitpid(pid, &status, 0);
-  std::istringstream fields(text);
+  ChildProcess probe(QUENRIK_STARTUP_PROBE, {}, ChildProcess::Options{});
+  const std::optional<int> exit = probe.WaitForExit(std::chrono::minutes(1));
+  const long long started = Nanoseconds(probe.Started());
+  std::istringstream fields(probe.OutBytes());
   long long application = 0, window = 0, painted = 0;
-  if (failed || !WIFEXITED(status) || WEXITSTATUS(status) != 0 || !(fields >> application >> window >> painted))
-    return {};
+  if (exit != 0 || !(fields >> application >> window >> painted)) return {};
   return {application - started, window - started, painted - started};
 }
 
 }  // namespace
 
 int main() {
-  bench::TempFolder folder;
+  TempFolder folder;
   bench::PrepareDisplay(folder.Path());
-  bench::SparePty port;
-  bench::WriteSettings(folder.Path(), port.Device(), {"1", "150", "0.01"});
+  pty::PseudoTerminal port;
+  bench::WriteSettings(folder.Path(), port.DevicePath(), {"1", "150", "0.01"});
   setenv("XDG_CONFIG_HOME", folder.Path().c_str(), 1);
 
   std::vector<double> application, window, painted;

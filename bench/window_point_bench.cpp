@@ -10,7 +10,9 @@
 
 #include "bench_support.h"
 #include "bench_window.h"
+#include "pseudo_terminal.h"
 #include "sweep/point_text.h"
+#include "temp_folder.h"
 #include "ui/main_window.h"
 
 namespace {
@@ -71,13 +73,13 @@ bench::Summary MeasureSweepStarts(TForm1& form, int shown) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  bench::TempFolder folder;
+  TempFolder folder;
   bench::PrepareDisplay(folder.Path());
   QApplication application(argc, argv);
 
-  bench::SparePty port;
+  pty::PseudoTerminal port;
   FormConfig config;
-  config.settingsPath = bench::WriteSettings(folder.Path(), port.Device(), {"1", "150", "0.00745"});
+  config.settingsPath = bench::WriteSettings(folder.Path(), port.DevicePath(), {"1", "150", "0.00745"});
   TForm1 form(config);
   bench::ShowMaximised(form);
 

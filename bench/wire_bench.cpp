@@ -14,8 +14,11 @@
 
 #include "bench_support.h"
 #include "bench_window.h"
+#include "child_process.h"
 #include "line_relay.h"
+#include "simulator_process.h"
 #include "sweep/numeric_rules.h"
+#include "temp_folder.h"
 #include "ui/main_window.h"
 
 namespace {
@@ -119,11 +122,13 @@ struct Result {
 };
 
 Result SweepConsole(const SweepSize& size, int sweeps, const std::string& device, const std::string& folder) {
-  const bench::ChildRun run =
-      bench::RunQuietly(QUENRIK_SWEEP,
-                        {"--port", device, "--fmin", size.fmin, "--fmax", size.fmax, "--fstep", size.fstep,
-                         "--sweeps", std::to_string(sweeps)},
-                        {{"XDG_CONFIG_HOME", folder}});
+  ChildProcess::Options options;
+  options.environment = {{"XDG_CONFIG_HOME", folder}};
+  options.discardOutput = true;
+  const ProcessResult run = RunProgram(QUENRIK_SWEEP,
+                                       {"--port", device, "--fmin", size.fmin, "--fmax", size.fmax, "--fstep",
+                                        size.fstep, "--sweeps", std::to_string(sweeps)},
+                                       options, std::chrono::hours(1));
   Result result;
   result.ok = run.exitCode == 0;
   result.cpuSeconds = run.cpuSeconds;
@@ -226,7 +231,7 @@ int main(int argc, char** argv) {
       return 2;
     }
   }
-  bench::TempFolder folder;
+  TempFolder folder;
   bench::PrepareDisplay(folder.Path());
   QApplication application(argc, argv);
 
@@ -248,8 +253,8 @@ int main(int argc, char** argv) {
   const bench::MachineLoad load;
   {
     const int points = options->quick ? 400 : 2000;
-    bench::SimulatorProcess sim(QUENRIK_SIM, {"--baud", "38400", "--model", "bandpass"});
-    bench::LineRelay relay(sim.Device());
+    SimulatorProcess sim({"--baud", "38400", "--model", "bandpass"}, {.frameLog = false});
+    bench::LineRelay relay(sim.DevicePath());
     Result result;
     result.ok = bench::SweepBareClient(relay.ProgramDevice(), points);
     result.timeline = relay.Finish();
@@ -262,8 +267,8 @@ int main(int argc, char** argv) {
     for (const int points : options->sizes) {
       const SweepSize& size = *FindSize(points);
       const int sweeps = SweepsFor(size.points, options->quick);
-      bench::SimulatorProcess sim(QUENRIK_SIM, {"--baud", "38400", "--model", "bandpass"});
-      bench::LineRelay relay(sim.Device());
+      SimulatorProcess sim({"--baud", "38400", "--model", "bandpass"}, {.frameLog = false});
+      bench::LineRelay relay(sim.DevicePath());
       Result result;
       if (window) {
         const WindowRun run = SweepWindow(size, sweeps, relay.ProgramDevice(), folder.Path());

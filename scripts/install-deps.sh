@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Installs the Debian 12 packages the build, the tests and the demo need; does nothing when all are there.
+# Installs the Debian 12 packages the build, the tests, the format check and the demo need; does nothing when all are there.
 set -euo pipefail
 
 packages=(
@@ -11,6 +11,7 @@ packages=(
   libqt6svg6
   man-db groff-base desktop-file-utils appstream binutils
   libcups2-dev cups-daemon cups-client
+  clang-format
 )
 if [ "${QUENRIK_EXTRA_PACKAGES:-}" != "" ]; then
   read -r -a extra <<<"$QUENRIK_EXTRA_PACKAGES"

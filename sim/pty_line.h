@@ -3,25 +3,15 @@
 
 #include <string>
 
+#include "pseudo_terminal.h"
+
 namespace sim {
 
-class PtyLine {
+// A new pseudo-terminal, raw both ways at 38,400 baud (no echo of the frames back to the client, no line editing,
+// no character translation), with a non-blocking master; throws std::system_error when the system refuses.
+class PtyLine : public pty::PseudoTerminal {
  public:
-  // Opens a new pseudo-terminal in raw mode; throws std::system_error when the system refuses.
   PtyLine();
-  ~PtyLine();
-  PtyLine(const PtyLine&) = delete;
-  PtyLine& operator=(const PtyLine&) = delete;
-
-  // Non-blocking.
-  int MasterFd() const { return master_; }
-  const std::string& DevicePath() const { return devicePath_; }
-
- private:
-  int master_ = -1;
-  // Held open so the master sees no hang-up while the client closes and reopens the device.
-  int slave_ = -1;
-  std::string devicePath_;
 };
 
 // Makes `link` a symlink to `target`, replacing an earlier symlink in one step.

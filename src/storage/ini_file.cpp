@@ -1,4 +1,4 @@
-// The INI file: line classification, profile-string lookups, and the whole-file save by rename.
+// The INI file: line classification, key lookups, and the whole-file save by rename.
 #include "storage/ini_file.h"
 
 #include <fcntl.h>
@@ -120,7 +120,10 @@ IniFile::IniFile(std::string path) : path_(std::move(path)) {
   std::string content;
   const Found found = ReadRegularFile(path_, content);
   unreadable_ = found == Found::Unreadable;
-  if (found != Found::Read) return;
+  if (found == Found::Read) SplitLines(std::move(content));
+}
+
+void IniFile::SplitLines(std::string content) {
   if (std::string_view(content).substr(0, kByteOrderMark.size()) == kByteOrderMark) {
     byteOrderMark_ = kByteOrderMark;
     content.erase(0, kByteOrderMark.size());

@@ -1,4 +1,4 @@
-// An INI file read and written with the semantics of profile strings, keeping every line it does not change.
+// An INI file read and written key by key, keeping every line it does not change.
 //
 // How the file is read:
 // - A section header is a line whose first non-blank character is '[' and that holds a ']'; the name is the text
@@ -58,6 +58,8 @@ class IniFile {
     std::string end;  // "\n", "\r\n", or for a last line without LF "\r" or nothing
   };
 
+  // Takes the file's text apart: its byte order mark, its lines with their ends, and the line end new lines take.
+  void SplitLines(std::string content);
   std::ptrdiff_t FindKey(std::string_view section, std::string_view key) const;
   void InsertLine(std::size_t index, std::string text);
 

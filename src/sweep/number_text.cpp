@@ -89,47 +89,58 @@ struct Parsed {
   bool overflow = false;        // a number, but beyond the range of a double
 };
 
-// Only the space character counts as a space: a tab or any other blank makes the text invalid.
-Parsed Parse(const std::string& text, char separator) {
+// A number text taken apart: [sign] integerDigits [separator fractionDigits] [e exponent].
+struct NumberParts {
+  bool negative = false;
+  std::string integerDigits;
+  std::string fractionDigits;
+  std::int64_t exponent = 0;  // summed up to kExponentBound
+};
+
+// The grammar alone: spaces, sign, digits, separator and digits, exponent, spaces, nothing else. Only the space
+// character counts as a space: a tab or any other blank makes the text invalid. Nothing when the text breaks it.
+std::optional<NumberParts> Scan(const std::string& text, char separator) {
   std::size_t i = 0;
   const std::size_t n = text.size();
+  const auto digitsFrom = [&](std::size_t start) {
+    while (i < n && IsDigit(text[i])) ++i;
+    return text.substr(start, i - start);
+  };
+  NumberParts parts;
   while (i < n && text[i] == ' ') ++i;
-  bool negative = false;
-  if (i < n && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
-  const std::size_t intStart = i;
-  while (i < n && IsDigit(text[i])) ++i;
-  const std::size_t intEnd = i;
+  if (i < n && (text[i] == '+' || text[i] == '-')) parts.negative = text[i++] == '-';
+  parts.integerDigits = digitsFrom(i);
   bool hasSeparator = false;
-  std::size_t fracStart = i, fracEnd = i;
   if (i < n && text[i] == separator) {
     hasSeparator = true;
-    fracStart = ++i;
-    while (i < n && IsDigit(text[i])) ++i;
-    fracEnd = i;
+    parts.fractionDigits = digitsFrom(++i);
   }
-  if (intEnd == intStart && fracEnd == fracStart && !hasSeparator) return {};
-  std::int64_t exponent = 0;
+  if (parts.integerDigits.empty() && parts.fractionDigits.empty() && !hasSeparator) return std::nullopt;
   if (i < n && (text[i] == 'e' || text[i] == 'E')) {
     ++i;
-    bool expNegative = false;
-    if (i < n && (text[i] == '+' || text[i] == '-')) expNegative = text[i++] == '-';
+    bool exponentNegative = false;
+    if (i < n && (text[i] == '+' || text[i] == '-')) exponentNegative = text[i++] == '-';
     while (i < n && IsDigit(text[i])) {
-      if (exponent < kExponentBound) exponent = exponent * 10 + (text[i] - '0');
+      if (parts.exponent < kExponentBound) parts.exponent = parts.exponent * 10 + (text[i] - '0');
       ++i;
     }
-    if (expNegative) exponent = -exponent;
+    if (exponentNegative) parts.exponent = -parts.exponent;
   }
   while (i < n && text[i] == ' ') ++i;
-  if (i != n) return {};
+  if (i != n) return std::nullopt;
+  return parts;
+}
 
-  const double zero = negative ? -0.0 : 0.0;
-  std::string digits = text.substr(intStart, intEnd - intStart) + text.substr(fracStart, fracEnd - fracStart);
+// The double nearest to the scanned number; zero below the smallest magnitude, overflow above the largest.
+Parsed Value(const NumberParts& parts) {
+  const double zero = parts.negative ? -0.0 : 0.0;
+  std::string digits = parts.integerDigits + parts.fractionDigits;
   const std::size_t firstNonZero = digits.find_first_not_of('0');
   if (firstNonZero == std::string::npos) return {zero};
   digits.erase(0, firstNonZero);
   // The value is 0.<digits> * 10^scale; scale - 1 is the decimal exponent of its leading digit.
-  const std::int64_t scale = static_cast<std::int64_t>(intEnd - intStart) - static_cast<std::int64_t>(firstNonZero) +
-                             exponent;
+  const std::int64_t scale = static_cast<std::int64_t>(parts.integerDigits.size()) -
+                             static_cast<std::int64_t>(firstNonZero) + parts.exponent;
   if (scale > kOverflowExponent + 1) return {std::nullopt, true};
   if (scale < kUnderflowExponent) return {zero};
 
@@ -141,7 +152,13 @@ Parsed Parse(const std::string& text, char separator) {
     return {zero};
   }
   if (std::isinf(value)) return {std::nullopt, true};
-  return {negative ? -value : value};
+  return {parts.negative ? -value : value};
+}
+
+Parsed Parse(const std::string& text, char separator) {
+  const std::optional<NumberParts> parts = Scan(text, separator);
+  if (!parts) return {};
+  return Value(*parts);
 }
 
 }  // namespace

@@ -18,14 +18,6 @@ void ParseRangeFields(const SweepView& fields, RangeSettings& range) {
   range.MaxDb = number_text::ParseFloat(fields.FieldText(EditField::edMaxdb), separator);
 }
 
-// Raising the maximum first (never below the current one) lets the minimum and then the maximum pass the rule
-// whatever the axis showed before.
-void WidenThenSet(ChartModel& chart, ChartAxisId id, double minimum, double maximum) {
-  chart.SetAxisMaximum(id, std::max(chart.Axis(id).Maximum(), maximum));
-  chart.SetAxisMinimum(id, minimum);
-  chart.SetAxisMaximum(id, maximum);
-}
-
 }  // namespace
 
 void ApplyRange(const SweepView& fields, RangeSettings& range, ChartModel& chart) {
@@ -40,6 +32,12 @@ void ApplyRange(const SweepView& fields, RangeSettings& range, ChartModel& chart
     chart.SetAxisMinimum(ChartAxisId::BottomAxis, range.Fmin);
     chart.SetAxisMaximum(ChartAxisId::BottomAxis, range.Fmax);
   }
+}
+
+void WidenThenSet(ChartModel& chart, ChartAxisId id, double minimum, double maximum) {
+  chart.SetAxisMaximum(id, std::max(chart.Axis(id).Maximum(), maximum));
+  chart.SetAxisMinimum(id, minimum);
+  chart.SetAxisMaximum(id, maximum);
 }
 
 void ApplyRangeAtStartUp(const SweepView& fields, RangeSettings& range, ChartModel& chart) {

@@ -13,3 +13,7 @@ void ApplyRange(const SweepView& fields, RangeSettings& range, ChartModel& chart
 // The ApplyRange of start-up: the same parsing, but each axis is first widened to take the new range, so a
 // stored range is never refused there and the program always starts with the axes showing it.
 void ApplyRangeAtStartUp(const SweepView& fields, RangeSettings& range, ChartModel& chart);
+
+// Sets an axis to minimum..maximum whatever it showed before: the maximum is first raised (never below the current
+// one), so neither change is refused.
+void WidenThenSet(ChartModel& chart, ChartAxisId id, double minimum, double maximum);

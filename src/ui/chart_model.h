@@ -45,7 +45,7 @@ enum class ChartAxisId { BottomAxis, LeftAxis };
 
 class ChartModel {
  public:
-  // The design-time state: frequency 10,695 to 10,705, level -80 to 0, fourteen spaces and "Měření 1".
+  // A new chart: frequency 10,695 to 10,705, level -80 to 0, fourteen spaces and "Měření 1".
   ChartModel();
 
   const std::vector<ChartPoint>& Points() const { return points_; }

@@ -35,7 +35,6 @@ class ChartView : public QCustomPlot {
   // Draws the chart laid out for logicalSize pixels into deviceArea of painter, without the background (paper).
   void DrawScaled(QCPPainter& painter, const QRect& deviceArea, const QSize& logicalSize);
 
-  ChartSeries* Series() const { return series_; }
   // The plot area in widget pixels as last laid out; the curve is clipped to it.
   QRect PlotArea() const;
 

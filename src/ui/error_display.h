@@ -10,7 +10,7 @@
 class QWidget;
 
 // The title of the application from its program file: no folder, nothing from the first "." on, the first
-// character in upper case and the rest in lower case ("quenrik" and "QUENRIK.EXE" both give "Quenrik").
+// character in upper case and the rest in lower case ("quenrik" and "QUENRIK.X86_64" both give "Quenrik").
 QString ApplicationTitle(const QString& programPath);
 
 // The message as shown: a full stop is added when the text is not empty and its last character sorts after ".".

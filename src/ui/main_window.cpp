@@ -56,7 +56,7 @@ QLabel* MakeLabel(QWidget* parent, const char* name, const char* caption, int le
   auto* label = new QLabel(caption, parent);
   label->setObjectName(name);
   label->setGeometry(left, top, width, 13);
-  // Sized to its caption, as an auto-sized label is: the fallback font may be wider than the original one.
+  // Sized to its caption, as an auto-sized label is: the fallback font may be wider than "MS Sans Serif".
   label->adjustSize();
   label->move(left, top);
   return label;
@@ -113,7 +113,6 @@ void TForm1::BuildComponents() {
   setCentralWidget(central);
   Chart1 = new ChartView(chart_, central);
   Chart1->setObjectName("Chart1");
-  Series1 = Chart1->Series();
 
   Panel1 = new QWidget(central);
   Panel1->setObjectName("Panel1");

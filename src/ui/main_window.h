@@ -18,7 +18,6 @@
 class ChartView;
 class PrinterFactory;
 class QAction;
-class ChartSeries;
 class QFileDialog;
 class QLabel;
 class QLineEdit;
@@ -104,7 +103,6 @@ class TForm1 : public QMainWindow, public SweepView {
 
   // Components, in declaration order.
   ChartView* Chart1;
-  ChartSeries* Series1;
   QWidget* Panel1;
   QStatusBar* StatusBar1;
   QWidget* Panel3;

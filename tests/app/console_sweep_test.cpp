@@ -3,11 +3,12 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <sstream>
 
 #include "child_process.h"
+#include "simulator_process.h"
 #include "storage/measurement_format.h"
+#include "temp_folder.h"
 
 namespace {
 
@@ -15,8 +16,8 @@ struct Console {
   TempFolder config;  // an empty settings folder: the defaults apply and nothing of the user's is read
 
   ProcessResult Run(const std::vector<std::string>& arguments, std::chrono::seconds limit = std::chrono::seconds(60)) {
-    return RunProgram(QUENRIK_SWEEP, arguments, {{"XDG_CONFIG_HOME", config.Path()}, {"HOME", config.Path()}},
-                      limit);
+    return RunProgram(QUENRIK_SWEEP, arguments,
+                      {.environment = {{"XDG_CONFIG_HOME", config.Path()}, {"HOME", config.Path()}}}, limit);
   }
 };
 
@@ -54,7 +55,7 @@ TEST_P(ConsoleWorkedCounts, SendsThePointsOfOneSweep) {
   Console console;
   // The 14,901-point row takes about a minute in a sanitizer build.
   const ProcessResult result = console.Run(
-      {"--port", sim.Device(), "--fmin", row.fmin, "--fmax", row.fmax, "--fstep", row.fstep, "--timeout", "2000"},
+      {"--port", sim.DevicePath(), "--fmin", row.fmin, "--fmax", row.fmax, "--fstep", row.fstep, "--timeout", "2000"},
       std::chrono::seconds(180));
   ASSERT_EQ(result.exitCode, 0) << result.err;
   EXPECT_EQ(Lines(result.out).size(), row.points);
@@ -81,7 +82,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(Console, DefaultRangeAndPointTexts) {
   SimulatorProcess sim({"--model", "flat", "--level", "0"});
   Console console;
-  const ProcessResult result = console.Run({"--port", sim.Device(), "--timeout", "2000"});
+  const ProcessResult result = console.Run({"--port", sim.DevicePath(), "--timeout", "2000"});
   ASSERT_EQ(result.exitCode, 0) << result.err;
   EXPECT_EQ(Lines(result.out), (std::vector<std::string>{"     10.695\t 0.0", "     10.705\t 0.0"}));
 }
@@ -89,7 +90,7 @@ TEST(Console, DefaultRangeAndPointTexts) {
 TEST(Console, SweepsOptionMeasuresWholeSweeps) {
   SimulatorProcess sim({"--model", "flat"});
   Console console;
-  const ProcessResult result = console.Run({"--port", sim.Device(), "--fmin", "10", "--fmax", "11", "--fstep", "0.25",
+  const ProcessResult result = console.Run({"--port", sim.DevicePath(), "--fmin", "10", "--fmax", "11", "--fstep", "0.25",
                                             "--sweeps", "3", "--timeout", "2000"});
   ASSERT_EQ(result.exitCode, 0) << result.err;
   // 6 points a sweep, a blank line between sweeps.
@@ -104,7 +105,7 @@ TEST(Console, CsvHasAHeaderAndNumbersTheSweeps) {
   SimulatorProcess sim({"--model", "flat", "--level", "-12.25"});
   Console console;
   // --option=value and --option value both work.
-  const ProcessResult result = console.Run({"--port=" + sim.Device(), "--fmin=10", "--fmax", "10.5", "--fstep",
+  const ProcessResult result = console.Run({"--port=" + sim.DevicePath(), "--fmin=10", "--fmax", "10.5", "--fstep",
                                             "0.25", "--sweeps=2", "--timeout", "2000", "--format", "csv"});
   ASSERT_EQ(result.exitCode, 0) << result.err;
   const std::vector<std::string> lines = Lines(result.out);
@@ -131,7 +132,7 @@ TEST(Console, HelpAndVersionGoToStandardOutput) {
 TEST(Console, ErrorsAndUsage) {
   // Every row names its port: without one the program would open COM1, a serial line of the machine.
   SimulatorProcess sim({"--model", "flat"});
-  const std::string port = sim.Device();
+  const std::string port = sim.DevicePath();
   Console console;
   const struct {
     std::vector<std::string> arguments;
@@ -165,7 +166,7 @@ TEST(Console, ErrorsAndUsage) {
 TEST(Console, SilentInstrumentEndsTheStoppedSweepAfterItsTimedOutPoint) {
   SimulatorProcess sim({"--fault", "silent"});
   Console console;
-  const ProcessResult result = console.Run({"--port", sim.Device(), "--fmin", "10.6", "--fmax", "10.8", "--fstep",
+  const ProcessResult result = console.Run({"--port", sim.DevicePath(), "--fmin", "10.6", "--fmax", "10.8", "--fstep",
                                             "0.001", "--timeout", "200"},
                                            std::chrono::seconds(20));
   EXPECT_EQ(result.exitCode, 3);  // the run finished, but a point timed out
@@ -177,8 +178,8 @@ TEST(Console, SilentInstrumentEndsTheStoppedSweepAfterItsTimedOutPoint) {
 TEST(Console, SaveThenLoadPrintsTheMeasuredSweep) {
   SimulatorProcess sim({"--model", "flat", "--level", "-12.2"});
   Console console;
-  const std::string file = console.config.Path() + "/run.dbf";
-  const ProcessResult saved = console.Run({"--port", sim.Device(), "--fmin", "10.695", "--fmax", "10.705", "--fstep",
+  const std::string file = console.config.File("run.dbf");
+  const ProcessResult saved = console.Run({"--port", sim.DevicePath(), "--fmin", "10.695", "--fmax", "10.705", "--fstep",
                                            "0.1", "--save", file, "--timeout", "2000"});
   ASSERT_EQ(saved.exitCode, 0) << saved.err;
   EXPECT_EQ(std::filesystem::file_size(file), 97u + 2 * 25u);
@@ -195,7 +196,7 @@ TEST(Console, SaveThenLoadPrintsTheMeasuredSweep) {
   EXPECT_EQ(Lines(csv.out), (std::vector<std::string>{"sweep,frequency_mhz,level_db", "1,10.695,-12.000",
                                                       "1,10.705,-12.000"}));
 
-  const ProcessResult missing = console.Run({"--load", console.config.Path() + "/none.dbf"});
+  const ProcessResult missing = console.Run({"--load", console.config.File("none.dbf")});
   EXPECT_EQ(missing.exitCode, 1);
   EXPECT_EQ(missing.err, "File does not exist\n");
 }
@@ -207,9 +208,8 @@ TEST(Console, AnalysesALoadedFile) {
   std::vector<measurement_format::MeasuredPoint> points;
   for (int khz = 10400; khz <= 10620; khz += 20) points.push_back({khz, -std::abs(khz - 10500) * 3 / 5});
   const measurement_format::Bytes bytes = measurement_format::WriteMeasurement(points);
-  const std::string file = console.config.Path() + "/triangle.dbf";
-  std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                               static_cast<std::streamsize>(bytes.size()));
+  const std::string file = console.config.File("triangle.dbf");
+  WriteBytes(file, bytes);
 
   const ProcessResult result = console.Run({"--load", file, "--analyse"});
   ASSERT_EQ(result.exitCode, 0) << result.err;
@@ -226,7 +226,7 @@ TEST(Console, AnalysesALoadedFile) {
 TEST(Console, AnalysesTheLastCompleteSweepOfARun) {
   SimulatorProcess sim({"--model", "flat", "--level", "-3"});
   Console console;
-  const ProcessResult result = console.Run({"--port", sim.Device(), "--fmin", "10", "--fmax", "10.5", "--fstep",
+  const ProcessResult result = console.Run({"--port", sim.DevicePath(), "--fmin", "10", "--fmax", "10.5", "--fstep",
                                             "0.25", "--sweeps", "2", "--timeout", "2000", "--analyse"});
   ASSERT_EQ(result.exitCode, 0) << result.err;
   // A flat line: the first point is the peak, and no level falls 3 dB below it.
@@ -243,8 +243,8 @@ class ConsoleCutShortSave : public ::testing::TestWithParam<const char*> {};
 TEST_P(ConsoleCutShortSave, SavesOnlyTheMeasuredPoints) {
   SimulatorProcess sim({"--model", "flat", "--level", "-12.2", "--fault", GetParam(), "--fault-after", "3"});
   Console console;
-  const std::string file = console.config.Path() + "/cut.dbf";
-  const ProcessResult saved = console.Run({"--port", sim.Device(), "--fmin", "10.6", "--fmax", "10.8", "--fstep",
+  const std::string file = console.config.File("cut.dbf");
+  const ProcessResult saved = console.Run({"--port", sim.DevicePath(), "--fmin", "10.6", "--fmax", "10.8", "--fstep",
                                            "0.001", "--save", file, "--timeout", "300"},
                                           std::chrono::seconds(30));
   ASSERT_EQ(saved.exitCode, 3) << saved.err;

@@ -6,7 +6,6 @@
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QStandardPaths>
-#include <QTemporaryDir>
 #include <qpa/qplatformwindow.h>
 #include <QLabel>
 #include <QLineEdit>
@@ -32,6 +31,8 @@
 #include <thread>
 
 #include "child_process.h"
+#include "simulator_process.h"
+#include "temp_folder.h"
 #include "modal_answerer.h"
 #include "storage/measurement_format.h"
 #include "ui/about_form.h"
@@ -40,13 +41,6 @@
 #include "ui/main_window.h"
 
 namespace {
-
-std::string ReadAll(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
 
 // The caption a window system makes of a window title, as the platform plugins make it.
 struct WindowSystemTitle : QPlatformWindow {
@@ -59,10 +53,10 @@ struct WindowFixture {
   std::unique_ptr<TForm1> form;
   std::unique_ptr<TAboutForm> about;
 
-  std::string SettingsPath() const { return folder.Path() + "/quenrik.ini"; }
+  std::string SettingsPath() const { return folder.File("quenrik.ini"); }
 
   void WriteSettings(const std::string& port, const std::string& range = "fmin=10.6\nfmax=10.8\nfreqstep=0.01\n") {
-    std::ofstream(SettingsPath()) << "[Settings]\ndirectory=" << folder.Path() << "\nport=" << port << "\n[Range]\n"
+    std::ofstream(SettingsPath()) << "[Settings]\ndirectory=" << folder.Path().string() << "\nport=" << port << "\n[Range]\n"
                                   << range;
   }
 
@@ -71,7 +65,7 @@ struct WindowFixture {
     FormConfig config;
     config.settingsPath = SettingsPath();
     config.readTimeoutMs = readTimeoutMs;
-    config.portDevices = {{"COM1", folder.Path() + "/no-com1"}, {"COM2", folder.Path() + "/no-com2"}};
+    config.portDevices = {{"COM1", folder.File("no-com1")}, {"COM2", folder.File("no-com2")}};
     form = std::make_unique<TForm1>(config);
     about = std::make_unique<TAboutForm>(form.get());
     form->SetAboutForm(about.get());
@@ -217,7 +211,7 @@ void MainWindowTest::FirstStartWithoutSettings() {
   QCOMPARE(w.Find<QWidget>("Panel1")->width(), 184);
 
   w.Close();
-  QCOMPARE(ReadAll(w.SettingsPath()),
+  QCOMPARE(ReadWholeFile(w.SettingsPath()),
            std::string("[Settings]\ndirectory=Quenrik_mereni\ntitle=mereni1\nport=COM1\n\n[Range]\nfmin=10.695\n"
                        "fmax=10.705\nfreqstep=0.1\nmindb=-90\nmaxdb=5\n"));
 }
@@ -226,7 +220,7 @@ void MainWindowTest::StartThenStopEnablesTheFileCommands() {
   ModalAnswerer answerer;
   SimulatorProcess sim({"--model", "flat", "--level", "-3"});
   WindowFixture w;
-  w.WriteSettings(sim.Device());
+  w.WriteSettings(sim.DevicePath());
   w.Open();
   QString duringRun, statusDuringRun;
   w.RunUntil([&] {
@@ -250,10 +244,10 @@ void MainWindowTest::StartThenStopEnablesTheFileCommands() {
 void MainWindowTest::LoadRightAfterStartUpLeavesSaveDisabled() {
   ModalAnswerer answerer;
   WindowFixture w;
-  const std::string file = w.folder.Path() + "/loaded.dbf";
+  const std::string file = w.folder.File("loaded.dbf");
   const std::vector<measurement_format::MeasuredPoint> points{{10600, -40}, {10700, -6}, {10800, -41}};
   const measurement_format::Bytes bytes = measurement_format::WriteMeasurement(points);
-  std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+  WriteBytes(file, bytes);
   w.WriteSettings("/dev/null", "fmin=1\nfmax=2\nfreqstep=0.5\n");
   w.Open();
   answerer.AnswerFileDialog(QString::fromStdString(file));
@@ -269,7 +263,7 @@ void MainWindowTest::QuitDuringARunEndsAfterTheRun() {
   ModalAnswerer answerer;
   SimulatorProcess sim({"--model", "flat"});
   WindowFixture w;
-  w.WriteSettings(sim.Device());
+  w.WriteSettings(sim.DevicePath());
   TForm1& form = w.Open();
   int phase = 0;
   bool visibleAfterQuit = false;
@@ -290,14 +284,14 @@ void MainWindowTest::QuitDuringARunEndsAfterTheRun() {
   QVERIFY(!form.isVisible());
   QCOMPARE(static_cast<int>(sim.LoggedFrames().size()), 22);
   w.Close();
-  QVERIFY(ReadAll(w.SettingsPath()).find("port=" + sim.Device()) != std::string::npos);
+  QVERIFY(ReadWholeFile(w.SettingsPath()).find("port=" + sim.DevicePath()) != std::string::npos);
 }
 
 void MainWindowTest::AboutDuringARunPausesTheSweep() {
   ModalAnswerer answerer;
   SimulatorProcess sim({"--model", "flat"});
   WindowFixture w;
-  w.WriteSettings(sim.Device());
+  w.WriteSettings(sim.DevicePath());
   w.Open();
   std::size_t framesWhenOpened = 0;
   QElapsedTimer aboutUp;
@@ -343,7 +337,7 @@ void MainWindowTest::MissingPortIsReportedAndTheWindowOpens() {
 
 void MainWindowTest::ErrorDisplayCaptionAndFullStop() {
   QCOMPARE(ApplicationTitle("/usr/bin/quenrik"), QString("Quenrik"));
-  QCOMPARE(ApplicationTitle("SWEEP.EXE"), QString("Sweep"));
+  QCOMPARE(ApplicationTitle("SWEEP.X86_64"), QString("Sweep"));
   QCOMPARE(ErrorDisplayText("Time out"), QString("Time out."));
   QCOMPARE(ErrorDisplayText("Done."), QString("Done."));
   QCOMPARE(ErrorDisplayText("Really!"), QString("Really!"));
@@ -364,22 +358,24 @@ void MainWindowTest::UnwritableSettingsAtExitAreReportedAndThePortCloses() {
   ModalAnswerer answerer;
   SimulatorProcess sim({"--model", "flat"});
   WindowFixture w;
-  w.WriteSettings(sim.Device());
-  const std::string before = ReadAll(w.SettingsPath());
+  w.WriteSettings(sim.DevicePath());
+  const std::string before = ReadWholeFile(w.SettingsPath());
   w.Open();
   QVERIFY(w.form->Link().Connected());
   w.Find<QLineEdit>("edJmeno")->setText("changed");
   // An immutable file in an immutable folder refuses every write, also to root, which ignores permission bits.
-  const std::string locked = "'" + w.SettingsPath() + "' '" + w.folder.Path() + "'";
-  if (std::system(("chattr +i " + locked + " 2>/dev/null").c_str()) != 0)
-    QSKIP("chattr +i is not available on this file system");
+  const auto chattr = [&](const char* flag) {
+    return RunProgram("chattr", {flag, w.SettingsPath(), w.folder.Path().string()}, {}, std::chrono::seconds(10))
+        .exitCode;
+  };
+  if (chattr("+i") != 0) QSKIP("chattr +i is not available on this file system");
   w.Close();
-  std::system(("chattr -i " + locked).c_str());
+  chattr("-i");
   QCOMPARE(answerer.Texts(), (QStringList{"Unable to write to quenrik.ini."}));
-  QCOMPARE(ReadAll(w.SettingsPath()), before);
+  QCOMPARE(ReadWholeFile(w.SettingsPath()), before);
   // The port was closed all the same: the simulator's line opens again at once.
   QtSerialPort again;
-  QVERIFY(again.Open(sim.Device()));
+  QVERIFY(again.Open(sim.DevicePath()));
 }
 
 void MainWindowTest::StoredRangeTheAxesWouldRefuseStillStarts() {
@@ -398,7 +394,7 @@ void MainWindowTest::StopClickedDuringATimedOutPointIsTaken() {
   // Paced, so the first point lasts long enough for the script to run after it.
   SimulatorProcess sim({"--model", "flat", "--fault", "silent", "--fault-after", "1", "--baud", "9600"});
   WindowFixture w;
-  w.WriteSettings(sim.Device());
+  w.WriteSettings(sim.DevicePath());
   TForm1& form = w.Open(1500);
   QueuedInput input(form);
   QPushButton& stop = *w.Find<QPushButton>("btnStop");
@@ -426,7 +422,7 @@ void MainWindowTest::CloseDuringATimedOutPointIsTaken() {
   // Paced, so the first point lasts long enough for the script to run after it.
   SimulatorProcess sim({"--model", "flat", "--fault", "silent", "--fault-after", "1", "--baud", "9600"});
   WindowFixture w;
-  w.WriteSettings(sim.Device());
+  w.WriteSettings(sim.DevicePath());
   TForm1& form = w.Open(1500);
   QueuedInput input(form);
   std::size_t queuedAfter = 0;
@@ -455,7 +451,7 @@ void MainWindowTest::FailingLinesEndTheRunByThemselves() {
   for (const QString& word : fault) options.push_back(word.toStdString());
   SimulatorProcess sim(options);
   WindowFixture w;
-  w.WriteSettings(sim.Device());
+  w.WriteSettings(sim.DevicePath());
   w.Open();
   QElapsedTimer run;
   run.start();
@@ -464,7 +460,7 @@ void MainWindowTest::FailingLinesEndTheRunByThemselves() {
   // Each failing point waits at most two read time-outs of 300 ms.
   QVERIFY2(run.elapsed() < 8000, qPrintable(QString::number(run.elapsed())));
   QCOMPARE(static_cast<int>(sim.LoggedFrames().size()), 5);
-  const QString noAnswer = QString::fromStdString("No answer from " + sim.Device() + " for 3 points in a row: the run is stopped.");
+  const QString noAnswer = QString::fromStdString("No answer from " + sim.DevicePath() + " for 3 points in a row: the run is stopped.");
   QCOMPARE(answerer.Texts(), (QStringList{"Time out", "Time out", "Time out", noAnswer}));
   QCOMPARE(answerer.Boxes().back().caption, QString("Error"));
   QCOMPARE(w.FileCommands(), QString("EEEEEE"));
@@ -475,7 +471,7 @@ void MainWindowTest::FailingLinesEndTheRunByThemselves() {
 void MainWindowTest::VanishedDeviceWhileIdleClosesTheLineAndUsesNoProcessor() {
   ModalAnswerer answerer;
   auto sim = std::make_unique<SimulatorProcess>(std::vector<std::string>{"--model", "flat"});
-  const std::string device = sim->Device();
+  const std::string device = sim->DevicePath();
   WindowFixture w;
   w.WriteSettings(device);
   TForm1& form = w.Open();
@@ -495,7 +491,7 @@ void MainWindowTest::VanishedDeviceWhileIdleClosesTheLineAndUsesNoProcessor() {
 void MainWindowTest::StartReopensAPortLostToAHangUp() {
   ModalAnswerer answerer;
   WindowFixture w;
-  const std::string link = w.folder.Path() + "/port";
+  const std::string link = w.folder.File("port");
   // The line hangs up at the fourth frame and comes back as a new device behind the same link.
   SimulatorProcess sim({"--model", "flat", "--fault", "hangup", "--fault-after", "3", "--link", link});
   w.WriteSettings(link);
@@ -519,7 +515,7 @@ void MainWindowTest::EndSignalDuringARunEndsItAfterThePointAndWritesTheSettings(
   ModalAnswerer answerer;
   SimulatorProcess sim({"--model", "flat"});
   WindowFixture w;
-  w.WriteSettings(sim.Device());
+  w.WriteSettings(sim.DevicePath());
   TForm1& form = w.Open();
   EndSignals endSignals([&form] { form.CloseOnRequest(); });
   w.Find<QLineEdit>("edJmeno")->setText("typed before logout");
@@ -537,32 +533,32 @@ void MainWindowTest::EndSignalDuringARunEndsItAfterThePointAndWritesTheSettings(
   QCOMPARE(form.State().PointCount, static_cast<std::int32_t>(sim.LoggedFrames().size()));
   QVERIFY(answerer.Boxes().empty());
   w.Close();
-  QVERIFY(ReadAll(w.SettingsPath()).find("title=typed before logout") != std::string::npos);
+  QVERIFY(ReadWholeFile(w.SettingsPath()).find("title=typed before logout") != std::string::npos);
 }
 
 void MainWindowTest::ProgramEndsOnSigtermWithStatusZeroAndTheSettingsWritten() {
   SimulatorProcess sim({"--model", "flat"});
   TempFolder home;
-  const std::string config = home.Path() + "/config";
+  const std::string config = home.File("config");
   std::filesystem::create_directories(config);
   // Written as a person might: the program writes it back in its own form.
-  std::ofstream(config + "/quenrik.ini") << "[Settings]\ntitle=from the file\nport=" << sim.Device()
+  std::ofstream(config + "/quenrik.ini") << "[Settings]\ntitle=from the file\nport=" << sim.DevicePath()
                                          << "\n[Range]\nfmin=10.60\nfmax=10.8\nfreqstep=0.01\n";
   // Waits until the program holds the port (start-up done), then sends SIGTERM and reports the exit status.
   const std::string script =
       "\"$1\" & pid=$!; i=0; while ! ls -l /proc/$pid/fd 2>/dev/null | grep -q -- \"$2\"; do "
       "i=$((i+1)); [ $i -gt 200 ] && break; sleep 0.05; done; sleep 0.5; kill -TERM $pid; wait $pid; echo exit=$?";
   const ProcessResult result =
-      RunProgram("/bin/sh", {"-c", script, "sh", QUENRIK_WINDOW, sim.Device()},
-                 {{"HOME", home.Path()}, {"XDG_CONFIG_HOME", config}, {"QT_QPA_PLATFORM", "offscreen"}},
+      RunProgram("/bin/sh", {"-c", script, "sh", QUENRIK_WINDOW, sim.DevicePath()},
+                 {.environment = {{"HOME", home.Path()}, {"XDG_CONFIG_HOME", config}, {"QT_QPA_PLATFORM", "offscreen"}}},
                  std::chrono::seconds(60));
   QCOMPARE(QString::fromStdString(result.out), QString("exit=0\n"));
-  const std::string written = ReadAll(config + "/quenrik.ini");
+  const std::string written = ReadWholeFile(config + "/quenrik.ini");
   QVERIFY2(written.find("title=from the file\n") != std::string::npos, written.c_str());
   QVERIFY2(written.find("fmin=10.6\n") != std::string::npos, written.c_str());
   // The port was closed: it opens again at once.
   QtSerialPort again;
-  QVERIFY(again.Open(sim.Device()));
+  QVERIFY(again.Open(sim.DevicePath()));
 }
 
 void MainWindowTest::LoadOfAMissingNameSaysFileDoesNotExist() {
@@ -571,7 +567,7 @@ void MainWindowTest::LoadOfAMissingNameSaysFileDoesNotExist() {
   w.WriteSettings("/dev/null");
   w.Open();
   const std::size_t before = answerer.Boxes().size();
-  answerer.AnswerFileDialog(QString::fromStdString(w.folder.Path() + "/no-such-measurement.dbf"));
+  answerer.AnswerFileDialog(QString::fromStdString(w.folder.File("no-such-measurement.dbf")));
   w.Find<QPushButton>("btnLoad")->click();
   QCOMPARE(answerer.Boxes().size(), before + 1);
   QCOMPARE(answerer.Boxes().back().caption, QString("Error"));
@@ -582,10 +578,10 @@ void MainWindowTest::LoadOfAMissingNameSaysFileDoesNotExist() {
 void MainWindowTest::TheOpenDialogSelectsTheOfferedNameAndLeavesNoPopup() {
   ModalAnswerer answerer;
   WindowFixture w;
-  const std::string file = w.folder.Path() + "/loaded.dbf";
+  const std::string file = w.folder.File("loaded.dbf");
   const measurement_format::Bytes bytes = measurement_format::WriteMeasurement(
         std::vector<measurement_format::MeasuredPoint>{{10600, -40}, {10800, -41}});
-  std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+  WriteBytes(file, bytes);
   w.WriteSettings("/dev/null");
   w.Open();
   QStringList offered, selected;
@@ -621,7 +617,7 @@ void MainWindowTest::QuitPendingThenAnErrorIsShownBeforeTheWindowCloses() {
   ModalAnswerer answerer;
   SimulatorProcess sim({"--model", "flat"});
   WindowFixture w;
-  w.WriteSettings(sim.Device());
+  w.WriteSettings(sim.DevicePath());
   TForm1& form = w.Open();
   std::vector<bool> windowShownWithBox;
   answerer.WhenShown([&](QWidget* modal) {
@@ -666,10 +662,10 @@ void MainWindowTest::FileDialogsWriteNoQtSettingsFile() {
   {
     ModalAnswerer answerer;
     WindowFixture w;
-    const std::string file = w.folder.Path() + "/kept.dbf";
+    const std::string file = w.folder.File("kept.dbf");
     const measurement_format::Bytes bytes = measurement_format::WriteMeasurement(
         std::vector<measurement_format::MeasuredPoint>{{10600, -40}, {10800, -41}});
-    std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    WriteBytes(file, bytes);
     w.WriteSettings("/dev/null");
     w.Open();
     answerer.AnswerFileDialog(QString::fromStdString(file));
@@ -687,18 +683,18 @@ void MainWindowTest::ANonUtf8TitleIsShownAsWindows1250AndWrittenBackAsBytes() {
   w.Open();
   QCOMPARE(w.Text("edJmeno"), QString::fromUtf8("m\u011b\u0159en\u00ed"));
   w.Close();
-  QVERIFY(ReadAll(w.SettingsPath()).find("title=m\xec\xf8" "en\xed" "\n") != std::string::npos);
+  QVERIFY(ReadWholeFile(w.SettingsPath()).find("title=m\xec\xf8" "en\xed" "\n") != std::string::npos);
   // An edited name is written as the user sees it, in UTF-8.
   w.Open();
   w.Find<QLineEdit>("edJmeno")->setText(QString::fromUtf8("m\u011b\u0159en\u00ed 2"));
   w.Close();
-  QVERIFY(ReadAll(w.SettingsPath()).find("title=m\u011b\u0159en\u00ed 2\n") != std::string::npos);
+  QVERIFY(ReadWholeFile(w.SettingsPath()).find("title=m\u011b\u0159en\u00ed 2\n") != std::string::npos);
 }
 
 int main(int argc, char** argv) {
   // The file dialogs and Qt look for their settings under XDG_CONFIG_HOME: a private one, whoever runs the test.
-  QTemporaryDir configHome;
-  qputenv("XDG_CONFIG_HOME", configHome.path().toLocal8Bit());
+  TempFolder configHome;
+  qputenv("XDG_CONFIG_HOME", QByteArray::fromStdString(configHome.Path().string()));
   QApplication application(argc, argv);
   MainWindowTest test;
   return QTest::qExec(&test, argc, argv);

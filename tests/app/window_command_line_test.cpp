@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "child_process.h"
+#include "temp_folder.h"
 
 namespace {
 
@@ -9,8 +10,11 @@ namespace {
 ProcessResult RunWindow(const std::vector<std::string>& arguments) {
   TempFolder home;
   return RunProgram(QUENRIK_WINDOW, arguments,
-                    {{"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""}, {"QT_QPA_PLATFORM", "xcb"},
-                     {"XDG_CONFIG_HOME", home.Path()}, {"HOME", home.Path()}},
+                    {.environment = {{"DISPLAY", ""},
+                                     {"WAYLAND_DISPLAY", ""},
+                                     {"QT_QPA_PLATFORM", "xcb"},
+                                     {"XDG_CONFIG_HOME", home.Path()},
+                                     {"HOME", home.Path()}}},
                     std::chrono::seconds(20));
 }
 

@@ -18,8 +18,8 @@
 
 namespace {
 
-// The general format rounds to 15 digits; above this the text rounds past the largest double and reads as an
-// overflow, as it did in the instrument's earlier program.
+// The general format rounds to 15 digits; above this the text rounds past the largest double and reads back as an
+// overflow, which the reader reports instead of returning infinity.
 constexpr double kLargestRoundTrip = 1.79769313486231e308;
 
 // A finite value's text reads back as a value with the same text: 15 significant digits survive a double.

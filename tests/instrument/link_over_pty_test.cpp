@@ -7,8 +7,6 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
-#include <QProcess>
-#include <QTemporaryDir>
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
@@ -23,7 +21,10 @@
 #include "instrument/frames.h"
 #include "instrument/instrument_link.h"
 #include "instrument/qt_serial_port.h"
-#include "sim_process.h"
+#include "pseudo_terminal.h"
+#include "child_process.h"
+#include "simulator_process.h"
+#include "temp_folder.h"
 #include "sweep/numeric_rules.h"
 #include "sweep/range_settings.h"
 #include "sweep/sweep_state.h"
@@ -70,26 +71,17 @@ class LinkOverPty : public testing::Test {
 // A pseudo-terminal whose master end the test reads itself, to see the frame bytes exactly as written.
 class TestOwnedLine {
  public:
-  TestOwnedLine() {
-    master_ = posix_openpt(O_RDWR | O_NOCTTY);
-    char name[128] = {};
-    if (master_ >= 0 && grantpt(master_) == 0 && unlockpt(master_) == 0) ptsname_r(master_, name, sizeof name);
-    devicePath_ = name;
-  }
-  ~TestOwnedLine() {
-    if (master_ >= 0) close(master_);
-  }
-  const std::string& DevicePath() const { return devicePath_; }
+  const std::string& DevicePath() const { return pty_.DevicePath(); }
 
   // Reads `count` bytes, or what came within a second.
   std::vector<std::uint8_t> Receive(std::size_t count) {
     std::vector<std::uint8_t> bytes;
     const auto deadline = Clock::now() + std::chrono::seconds(1);
     while (bytes.size() < count && Clock::now() < deadline) {
-      pollfd poll{master_, POLLIN, 0};
+      pollfd poll{pty_.MasterFd(), POLLIN, 0};
       if (::poll(&poll, 1, 100) <= 0) continue;
       std::uint8_t buffer[64];
-      const ssize_t got = read(master_, buffer, std::min(sizeof buffer, count - bytes.size()));
+      const ssize_t got = read(pty_.MasterFd(), buffer, std::min(sizeof buffer, count - bytes.size()));
       if (got <= 0) break;
       bytes.insert(bytes.end(), buffer, buffer + got);
     }
@@ -97,8 +89,7 @@ class TestOwnedLine {
   }
 
  private:
-  int master_ = -1;
-  std::string devicePath_;
+  pty::PseudoTerminal pty_;
 };
 
 TEST_F(LinkOverPty, FramesCrossTheLineByteForByte) {
@@ -116,7 +107,7 @@ TEST_F(LinkOverPty, FramesCrossTheLineByteForByte) {
 }
 
 TEST_F(LinkOverPty, SimulatorLogsTheFramesAndEchoesThem) {
-  SimProcess sim({"--model", "echo"});
+  SimulatorProcess sim({"--model", "echo"});
   ConnectTo(sim.DevicePath());
   const std::vector<double> frequencies{10.695, 150, 10.6955, 10.6965, 0.0005, -1.0};
   for (const double megahertz : frequencies) {
@@ -131,7 +122,7 @@ TEST_F(LinkOverPty, SimulatorLogsTheFramesAndEchoesThem) {
 class LineQuirkTest : public LinkOverPty, public testing::WithParamInterface<const char*> {};
 
 TEST_P(LineQuirkTest, RepliesAreStillRead) {
-  SimProcess sim({"--model", "echo", "--fault", GetParam()});
+  SimulatorProcess sim({"--model", "echo", "--fault", GetParam()});
   ConnectTo(sim.DevicePath());
   for (const double megahertz : {10.695, 10.7, 12.345}) {
     EXPECT_DOUBLE_EQ(Measure(megahertz), EchoLevel(megahertz)) << megahertz;
@@ -145,7 +136,7 @@ INSTANTIATE_TEST_SUITE_P(Quirks, LineQuirkTest, testing::Values("stray", "bit7",
                          [](const testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
 
 TEST_F(LinkOverPty, NulBeforeTheReplyCountsAsTimeOut) {
-  SimProcess sim({"--model", "echo", "--fault", "nul"});
+  SimulatorProcess sim({"--model", "echo", "--fault", "nul"});
   ConnectTo(sim.DevicePath());
   for (const double megahertz : {10.695, 10.705}) {
     EXPECT_DOUBLE_EQ(Measure(megahertz), -107.909);
@@ -155,7 +146,7 @@ TEST_F(LinkOverPty, NulBeforeTheReplyCountsAsTimeOut) {
 }
 
 TEST_F(LinkOverPty, SilentInstrumentWaitsBothReadsAndShowsOneMessage) {
-  SimProcess sim({"--model", "echo", "--fault", "silent", "--fault-after", "1"});
+  SimulatorProcess sim({"--model", "echo", "--fault", "silent", "--fault-after", "1"});
   ConnectTo(sim.DevicePath());
   EXPECT_DOUBLE_EQ(Measure(10.695), EchoLevel(10.695));
   EXPECT_FALSE(state.TimedOut);
@@ -172,7 +163,7 @@ TEST_F(LinkOverPty, SilentInstrumentWaitsBothReadsAndShowsOneMessage) {
 
 TEST_F(LinkOverPty, TalkingDeviceWithoutStartMarkerTimesOutWithinTheReadTimeOut) {
   // Another device on the line, sending without pause at the line rate: the search must not last while it talks.
-  SimProcess sim({"--model", "echo", "--fault", "talk", "--fault-after", "1", "--baud", "38400"});
+  SimulatorProcess sim({"--model", "echo", "--fault", "talk", "--fault-after", "1", "--baud", "38400"});
   ConnectTo(sim.DevicePath());
   EXPECT_DOUBLE_EQ(Measure(10.695), EchoLevel(10.695));
   for (const double megahertz : {10.705, 10.715}) {
@@ -190,7 +181,7 @@ TEST_F(LinkOverPty, TalkingDeviceWithoutStartMarkerTimesOutWithinTheReadTimeOut)
 
 TEST_F(LinkOverPty, PendingEventsAreHandledBeforeTheTimeOutBox) {
   // A Stop clicked during the point must be taken before the box's own loop, where the window is blocked.
-  SimProcess sim({"--model", "echo", "--fault", "silent"});
+  SimulatorProcess sim({"--model", "echo", "--fault", "silent"});
   ConnectTo(sim.DevicePath());
   std::vector<std::string> seen;
   view.onProcess = [&](int) { seen.push_back(view.messages.empty() ? "events" : "events after the box"); };
@@ -207,7 +198,7 @@ class LateReplyTest : public LinkOverPty {
 };
 
 TEST_F(LateReplyTest, IsTakenByTheNextPoint) {
-  SimProcess sim({"--model", "echo", "--fault", "late", "--delay-ms", std::to_string(kLateTimeoutMs * 5 / 2).c_str()});
+  SimulatorProcess sim({"--model", "echo", "--fault", "late", "--delay-ms", std::to_string(kLateTimeoutMs * 5 / 2).c_str()});
   ConnectTo(sim.DevicePath());
   Measure(10.695);
   EXPECT_TRUE(state.TimedOut);
@@ -217,7 +208,7 @@ TEST_F(LateReplyTest, IsTakenByTheNextPoint) {
 }
 
 TEST_F(LinkOverPty, HangUpMidSweepThenChoosingThePortAgainWorks) {
-  SimProcess sim({"--model", "echo", "--fault", "hangup", "--fault-after", "2"}, true);
+  SimulatorProcess sim({"--model", "echo", "--fault", "hangup", "--fault-after", "2"}, {.link = true});
   ConnectTo(sim.LinkPath());
   EXPECT_DOUBLE_EQ(Measure(10.6), EchoLevel(10.6));
   EXPECT_DOUBLE_EQ(Measure(10.7), EchoLevel(10.7));
@@ -244,7 +235,7 @@ TEST_F(LinkOverPty, HangUpMidSweepThenChoosingThePortAgainWorks) {
 }
 
 TEST_F(LinkOverPty, SimulatorKeepsAnsweringAcrossCloseAndReopen) {
-  SimProcess sim({"--model", "echo"});
+  SimulatorProcess sim({"--model", "echo"});
   for (const double megahertz : {10.1, 10.2, 10.3}) {
     ConnectTo(sim.DevicePath());
     EXPECT_DOUBLE_EQ(Measure(megahertz), EchoLevel(megahertz));
@@ -275,7 +266,7 @@ TEST_F(MissingPortTest, ReportsAndTimesOutAtOnce) {
 }
 
 TEST_F(LinkOverPty, PortHeldByAnotherOpenerCannotBeOpened) {
-  SimProcess sim({"--model", "echo"});
+  SimulatorProcess sim({"--model", "echo"});
   QtSerialPort other;
   ASSERT_TRUE(other.Open(sim.DevicePath()));
   link.PortName = sim.DevicePath();
@@ -291,7 +282,7 @@ TEST_F(LinkOverPty, PortHeldByAnotherOpenerCannotBeOpened) {
 }
 
 TEST_F(LinkOverPty, BandpassModelLooksLikeAnIfFilter) {
-  SimProcess sim({"--seed", "3"});
+  SimulatorProcess sim({"--seed", "3"});
   ConnectTo(sim.DevicePath());
   EXPECT_NEAR(Measure(10.7), -6.0, 0.5);
   EXPECT_NEAR(Measure(10.7 + 0.115), -9.0, 0.5);
@@ -301,7 +292,7 @@ TEST_F(LinkOverPty, BandpassModelLooksLikeAnIfFilter) {
 
 TEST_F(LinkOverPty, PacedLineTakesTheWireTimeOfTheReply) {
   // Six reply bytes of ten bit times at 600 baud: 100 ms.
-  SimProcess sim({"--model", "echo", "--baud", "600"});
+  SimulatorProcess sim({"--model", "echo", "--baud", "600"});
   ConnectTo(sim.DevicePath());
   const auto start = Clock::now();
   EXPECT_DOUBLE_EQ(Measure(10.695), EchoLevel(10.695));
@@ -312,7 +303,7 @@ TEST_F(LinkOverPty, PacedLineTakesTheWireTimeOfTheReply) {
 class SimulatorSignalTest : public testing::TestWithParam<int> {};
 
 TEST_P(SimulatorSignalTest, EndsCleanlyAndRemovesItsLink) {
-  SimProcess sim({}, true);
+  SimulatorProcess sim({}, {.link = true});
   ASSERT_TRUE(QFileInfo(QString::fromStdString(sim.LinkPath())).isSymLink());
   EXPECT_EQ(sim.StopWith(GetParam()), 0);
   EXPECT_FALSE(QFileInfo(QString::fromStdString(sim.LinkPath())).isSymLink());
@@ -324,22 +315,16 @@ INSTANTIATE_TEST_SUITE_P(Signals, SimulatorSignalTest, testing::Values(SIGTERM, 
                          });
 
 TEST(SimulatorCommandLine, RefusesBadUsageAndNeverReplacesAFileWithItsLink) {
-  QProcess badUsage;
-  badUsage.start(QUENRIK_SIM_PATH, {"--model", "lowpass"});
-  ASSERT_TRUE(badUsage.waitForFinished(5000));
-  EXPECT_EQ(badUsage.exitCode(), 2);
+  EXPECT_EQ(RunProgram(QUENRIK_SIM, {"--model", "lowpass"}, {}, std::chrono::seconds(5)).exitCode, 2);
 
-  QTemporaryDir folder;
-  const QString file = folder.filePath("notes.txt");
+  TempFolder folder;
+  const QString file = QString::fromStdString(folder.File("notes.txt"));
   {
     QFile notes(file);
     ASSERT_TRUE(notes.open(QIODevice::WriteOnly));
     notes.write("keep me");
   }
-  QProcess clobber;
-  clobber.start(QUENRIK_SIM_PATH, {"--link", file});
-  ASSERT_TRUE(clobber.waitForFinished(5000));
-  EXPECT_EQ(clobber.exitCode(), 1);
+  EXPECT_EQ(RunProgram(QUENRIK_SIM, {"--link", file.toStdString()}, {}, std::chrono::seconds(5)).exitCode, 1);
   QFile notes(file);
   ASSERT_TRUE(notes.open(QIODevice::ReadOnly));
   EXPECT_EQ(notes.readAll(), "keep me");
@@ -348,7 +333,7 @@ TEST(SimulatorCommandLine, RefusesBadUsageAndNeverReplacesAFileWithItsLink) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  // QSerialPort and QProcess want an application object, as the programs have; no event loop runs.
+  // QSerialPort wants an application object, as the programs have; no event loop runs.
   QCoreApplication application(argc, argv);
   testing::InitGoogleTest(&argc, argv);
   return RUN_ALL_TESTS();

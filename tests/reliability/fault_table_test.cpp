@@ -16,7 +16,8 @@
 #include <vector>
 
 #include "child_process.h"
-#include "console_session.h"
+#include "simulator_process.h"
+#include "temp_folder.h"
 
 namespace {
 
@@ -50,7 +51,7 @@ double EchoLevel(double megahertz) {
 // What a point shows when its reply held no hexadecimal digits: the value 0.
 constexpr double kNoReplyLevel = -107.909;
 
-Ms Elapsed(ConsoleSession::Clock::time_point from, ConsoleSession::Clock::time_point to) {
+Ms Elapsed(ChildProcess::Clock::time_point from, ChildProcess::Clock::time_point to) {
   return std::chrono::duration_cast<Ms>(to - from);
 }
 
@@ -90,7 +91,7 @@ class FaultBench {
     if (row.port == Port::SimLink) options.insert(options.end(), {"--link", LinkPath()});
     sim_ = std::make_unique<SimulatorProcess>(options);
     if (row.port == Port::Held) {
-      holder_ = Start(sim_->Device(), kTwelvePoints, kUntilInterrupted);
+      holder_ = Start(sim_->DevicePath(), kTwelvePoints, kUntilInterrupted);
       if (!holder_->WaitForLines(1, 5s)) throw std::runtime_error("the holding console measured nothing");
     }
   }
@@ -98,37 +99,37 @@ class FaultBench {
   std::string PortPath() const {
     switch (row_.port) {
       case Port::SimDevice:
-      case Port::Held: return sim_->Device();
+      case Port::Held: return sim_->DevicePath();
       case Port::SimLink: return LinkPath();
       case Port::Missing: break;
     }
-    return config_.Path() + "/no-such-port";
+    return config_.File("no-such-port");
   }
 
-  std::unique_ptr<ConsoleSession> Start(const std::string& port, const std::vector<std::string>& range,
+  std::unique_ptr<ChildProcess> Start(const std::string& port, const std::vector<std::string>& range,
                                         const std::string& sweeps, int timeoutMs = 0) const {
     std::vector<std::string> arguments{"--port", port, "--sweeps", sweeps, "--timeout",
                                        std::to_string(timeoutMs > 0 ? timeoutMs : row_.timeoutMs)};
     arguments.insert(arguments.end(), range.begin(), range.end());
     // An empty settings folder: the defaults apply and nothing of the user's is read.
-    return std::make_unique<ConsoleSession>(QUENRIK_SWEEP, arguments,
+    return std::make_unique<ChildProcess>(QUENRIK_SWEEP, arguments,
                                             std::map<std::string, std::string>{{"XDG_CONFIG_HOME", config_.Path()},
                                                                                {"HOME", config_.Path()}});
   }
 
   SimulatorProcess& Sim() { return *sim_; }
-  ConsoleSession* Holder() { return holder_.get(); }
-  std::string LinkPath() const { return config_.Path() + "/port"; }
+  ChildProcess* Holder() { return holder_.get(); }
+  std::string LinkPath() const { return config_.File("port"); }
 
  private:
   const FaultRow& row_;
   TempFolder config_;
   std::unique_ptr<SimulatorProcess> sim_;
-  std::unique_ptr<ConsoleSession> holder_;
+  std::unique_ptr<ChildProcess> holder_;
 };
 
 // The point lines, without the blank lines that separate sweeps.
-std::vector<std::string> PointTexts(const ConsoleSession& console) {
+std::vector<std::string> PointTexts(const ChildProcess& console) {
   std::vector<std::string> lines = console.OutTexts();
   std::erase(lines, std::string());
   return lines;
@@ -144,7 +145,7 @@ void ExpectEchoSweeps(const std::vector<std::string>& lines) {
 }
 
 // Every point timed out: one "Time out" each, and the level of a reply without digits.
-void ExpectEveryPointTimedOut(const ConsoleSession& console) {
+void ExpectEveryPointTimedOut(const ChildProcess& console) {
   const std::vector<std::string> out = PointTexts(console);
   EXPECT_EQ(console.ErrTexts(), std::vector<std::string>(out.size(), "Time out"));
   for (std::size_t i = 0; i < out.size(); ++i) {
@@ -153,7 +154,7 @@ void ExpectEveryPointTimedOut(const ConsoleSession& console) {
 }
 
 // What each row shows, beyond the common checks.
-void ExpectWhatTheUserSees(const FaultRow& row, FaultBench& bench, ConsoleSession& console, std::optional<int> exit) {
+void ExpectWhatTheUserSees(const FaultRow& row, FaultBench& bench, ChildProcess& console, std::optional<int> exit) {
   const std::string name = row.name;
   const std::vector<std::string> out = PointTexts(console);
   // Ended by Ctrl-C: 130, whatever the line did.
@@ -190,7 +191,7 @@ void ExpectWhatTheUserSees(const FaultRow& row, FaultBench& bench, ConsoleSessio
     EXPECT_EQ(out, (std::vector<std::string>{PointLine(10, EchoLevel(10)), PointLine(11, EchoLevel(11)),
                                              PointLine(12, EchoLevel(12)), PointLine(13, kNoReplyLevel)}));
     // The simulator comes back on a new line and moves the link to it: the same port name works again.
-    const std::string oldDevice = bench.Sim().Device();
+    const std::string oldDevice = bench.Sim().DevicePath();
     const auto deadline = std::chrono::steady_clock::now() + 5s;
     while (std::filesystem::read_symlink(bench.LinkPath()) == oldDevice && std::chrono::steady_clock::now() < deadline)
       std::this_thread::sleep_for(20ms);
@@ -215,7 +216,7 @@ void ExpectWhatTheUserSees(const FaultRow& row, FaultBench& bench, ConsoleSessio
   } else {
     ADD_FAILURE() << "no expectations for " << name;
   }
-  if (ConsoleSession* holder = bench.Holder()) {
+  if (ChildProcess* holder = bench.Holder()) {
     // The program holding the port measured on undisturbed, stops on Ctrl-C, and frees the port for the next.
     const std::size_t seen = holder->Out().size();
     EXPECT_TRUE(holder->WaitForLines(seen + kTwelveFrequencies.size(), 5s));
@@ -230,8 +231,8 @@ void ExpectWhatTheUserSees(const FaultRow& row, FaultBench& bench, ConsoleSessio
 }
 
 // The lines with their times since the start, for a failure message.
-std::string Timeline(const ConsoleSession& console) {
-  std::vector<std::pair<ConsoleSession::Clock::time_point, std::string>> events;
+std::string Timeline(const ChildProcess& console) {
+  std::vector<std::pair<ChildProcess::Clock::time_point, std::string>> events;
   for (const auto& line : console.Out()) events.emplace_back(line.at, "out: " + line.text);
   for (const auto& line : console.Err()) events.emplace_back(line.at, "err: " + line.text);
   events.emplace_back(console.Ended(), "exit");
@@ -261,7 +262,7 @@ TEST_P(FaultTable, UserSeesTheFaultAndCtrlCStopsTheRun) {
     EXPECT_LE(Elapsed(from, console->Ended()), readLimit + kSlack);
   } else {
     ASSERT_TRUE(console->WaitForLines(row.linesBeforeInterrupt, 10s)) << testing::PrintToString(console->ErrTexts());
-    const auto interrupted = ConsoleSession::Clock::now();
+    const auto interrupted = ChildProcess::Clock::now();
     console->Interrupt();
     exit = console->WaitForExit(10s);
     const Ms stopLimit = row.ending == Ending::SweepEnd
@@ -285,7 +286,7 @@ TEST_P(SecondCtrlC, EndsTheRunAtOnce) {
   std::this_thread::sleep_for(20ms);
   console->Interrupt();
   std::this_thread::sleep_for(20ms);
-  const auto second = ConsoleSession::Clock::now();
+  const auto second = ChildProcess::Clock::now();
   console->Interrupt();
   // 130: ended by the second interrupt, not by the end of the sweep or the point.
   EXPECT_EQ(console->WaitForExit(10s), 130) << Timeline(*console);

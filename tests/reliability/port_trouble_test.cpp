@@ -12,8 +12,9 @@
 #include <vector>
 
 #include "child_process.h"
-#include "console_session.h"
-#include "root_rights.h"
+#include "privileges.h"
+#include "simulator_process.h"
+#include "temp_folder.h"
 
 namespace {
 
@@ -42,16 +43,16 @@ TEST_P(PortTrouble, NamesTheDeviceTheReasonAndTheRemedy) {
                                                   std::filesystem::perms::others_exec);
   const std::map<std::string, std::string> environment{{"XDG_CONFIG_HOME", config.Path()}, {"HOME", config.Path()}};
   SimulatorProcess sim({"--model", "echo"});
-  std::unique_ptr<ConsoleSession> holder;
+  std::unique_ptr<ChildProcess> holder;
   if (row.trouble == Trouble::Held) {
-    holder = std::make_unique<ConsoleSession>(QUENRIK_SWEEP, std::vector<std::string>{"--port", sim.Device(),
+    holder = std::make_unique<ChildProcess>(QUENRIK_SWEEP, std::vector<std::string>{"--port", sim.DevicePath(),
                                                                                       "--sweeps", "1000000"},
                                               environment);
     ASSERT_TRUE(holder->WaitForLines(1, 5s)) << "the holding console measured nothing";
   }
-  const std::string device = row.trouble == Trouble::Missing ? config.Path() + "/ttyUSB9" : sim.Device();
-  ConsoleSession console(QUENRIK_SWEEP, {"--port", device, "--timeout", "500"}, environment,
-                         row.trouble == Trouble::NoPermission ? std::function<bool()>(DropRootRights)
+  const std::string device = row.trouble == Trouble::Missing ? config.File("ttyUSB9") : sim.DevicePath();
+  ChildProcess console(QUENRIK_SWEEP, {"--port", device, "--timeout", "500"}, environment,
+                         row.trouble == Trouble::NoPermission ? std::function<bool()>(BecomeNobody)
                                                               : std::function<bool()>());
   EXPECT_EQ(console.WaitForExit(10s), 1);
   const std::vector<std::string> err = console.ErrTexts();
@@ -62,7 +63,9 @@ TEST_P(PortTrouble, NamesTheDeviceTheReasonAndTheRemedy) {
     EXPECT_EQ(err[2 + i].rfind(row.reasonLines[i], 0), 0u) << testing::PrintToString(err);
   }
   // The simulator keeps its own end's device open too: the holder is named among the programs.
-  if (row.trouble == Trouble::Held) EXPECT_NE(err[2].find("quenrik-sweep (process "), std::string::npos) << err[2];
+  if (row.trouble == Trouble::Held) {
+    EXPECT_NE(err[2].find("quenrik-sweep (process "), std::string::npos) << err[2];
+  }
   // Then the ports present and how to choose one.
   EXPECT_EQ(err[2 + row.reasonLines.size()].rfind("Serial ports on this machine:", 0), 0u);
   EXPECT_EQ(err.back().rfind("Choose one with the port= key", 0), 0u) << err.back();
@@ -87,7 +90,8 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(ListPorts, ListsThePortsAndHowToChooseOne) {
   TempFolder config;
   const ProcessResult result = RunProgram(QUENRIK_SWEEP, {"--list-ports"},
-                                          {{"XDG_CONFIG_HOME", config.Path()}, {"HOME", config.Path()}}, 10s);
+                                          {.environment = {{"XDG_CONFIG_HOME", config.Path()}, {"HOME", config.Path()}}},
+                                          10s);
   EXPECT_EQ(result.exitCode, 0) << result.err;
   EXPECT_EQ(result.out.rfind("Serial ports on this machine:", 0), 0u) << result.out;
   EXPECT_NE(result.out.find("\nChoose one with the port= key"), std::string::npos) << result.out;

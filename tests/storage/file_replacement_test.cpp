@@ -2,11 +2,7 @@
 // real disk faults in child processes that give up root's rights or take a size limit, and the targets that must not
 // be replaced (FIFOs, device nodes, links into /proc, hard links, folders, files of another owner).
 #include <fcntl.h>
-#include <grp.h>
 #include <gtest/gtest.h>
-#include <pwd.h>
-#include <signal.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <sys/wait.h>
@@ -18,7 +14,8 @@
 
 #include "fake_sweep_view.h"
 #include "measurement_test_support.h"
-#include "settings_temp_folder.h"
+#include "privileges.h"
+#include "temp_folder.h"
 #include "storage/measurement_commands.h"
 #include "storage/settings_file.h"
 #include "sweep/app_error.h"
@@ -26,22 +23,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-// As root, becomes the unprivileged user "nobody", for whom permission bits hold; anyone else already is bound by them.
-bool DropRootRights() {
-  if (geteuid() != 0) return true;
-  const passwd* nobody = getpwnam("nobody");
-  const uid_t uid = nobody ? nobody->pw_uid : 65534;
-  const gid_t gid = nobody ? nobody->pw_gid : 65534;
-  return setgroups(0, nullptr) == 0 && setgid(gid) == 0 && setuid(uid) == 0;
-}
-
-bool LimitFileSize(rlim_t bytes) {
-  // Without this the first write past the limit kills the process instead of failing.
-  signal(SIGXFSZ, SIG_IGN);
-  const rlimit limit{bytes, bytes};
-  return setrlimit(RLIMIT_FSIZE, &limit) == 0;
-}
 
 // One kind of file and how the program saves it: "saved", or "error: <message>".
 struct FileKind {
@@ -97,7 +78,7 @@ const FileKind kSettingsFile{"settings", "; mine\n[Settings]\ntitle=old\n", Save
 
 // What a save of this kind writes over its earlier file when nothing is in the way.
 std::string Reference(const FileKind& kind) {
-  ScratchFolder scratch;
+  TempFolder scratch;
   const std::string path = scratch.File("reference");
   WriteWholeFile(path, kind.earlier);
   EXPECT_EQ(kind.save(path), "saved");
@@ -142,17 +123,17 @@ void PrintTo(const DiskFault& row, std::ostream* out) { *out << row.name; }
 const DiskFault kDiskFaults[] = {
     // The folder refuses new files but the file may be written: it is written in place.
     {"read-only folder holding a writable file", fs::perms(0555), true, fs::perms(0666),
-     [](const std::string&) { return DropRootRights(); }, nullptr},
+     [](const std::string&) { return BecomeNobody(); }, nullptr},
     {"read-only folder without the file", fs::perms(0555), false, fs::perms::none,
-     [](const std::string&) { return DropRootRights(); }, "no file can be created in its folder"},
+     [](const std::string&) { return BecomeNobody(); }, "no file can be created in its folder"},
     {"write-protected file", fs::perms(0777), true, fs::perms(0444),
-     [](const std::string&) { return DropRootRights(); }, "the existing file can't be written"},
+     [](const std::string&) { return BecomeNobody(); }, "the existing file can't be written"},
     {"disk full", fs::perms(0755), true, fs::perms(0644), [](const std::string&) { return LimitFileSize(64); },
      "writing the file failed (is the disk full?)"},
     // In place on a full disk: the earlier contents are written back (the limit leaves room for exactly them).
     {"disk full in a read-only folder", fs::perms(0555), true, fs::perms(0666),
      [](const std::string& target) {
-       return LimitFileSize(static_cast<rlim_t>(fs::file_size(target))) && DropRootRights();
+       return LimitFileSize(fs::file_size(target)) && BecomeNobody();
      },
      "writing the file failed (is the disk full?)"},
 };
@@ -161,7 +142,7 @@ class DiskFaultTest : public ::testing::TestWithParam<std::tuple<FileKind, DiskF
 
 TEST_P(DiskFaultTest, SavesInPlaceOrReportsTheErrorAndLeavesTheEarlierFileByteIdentical) {
   const auto& [kind, row] = GetParam();
-  ScratchFolder scratch;
+  TempFolder scratch;
   // The unprivileged child must be able to reach the folder under test.
   fs::permissions(scratch.Path(), fs::perms(0755));
   const fs::path folder = scratch.Path() / "files";
@@ -199,7 +180,7 @@ INSTANTIATE_TEST_SUITE_P(BothFiles, DiskFaultTest,
 class SpecialTargetTest : public ::testing::TestWithParam<FileKind> {
  protected:
   bool WritesDevices() const { return GetParam().name == std::string("measurement"); }
-  ScratchFolder scratch_;
+  TempFolder scratch_;
 };
 
 // Everything a non-blocking reader can take from fd now; the writer has closed its end.
@@ -323,7 +304,7 @@ TEST_P(SpecialTargetTest, AFileWhoseOwnerANewFileCannotTakeIsWrittenInPlace) {
   ASSERT_EQ(chmod(path.c_str(), 0666), 0);
   struct stat before {};
   ASSERT_EQ(stat(path.c_str(), &before), 0);
-  EXPECT_EQ(SaveInChild(GetParam(), path, [](const std::string&) { return DropRootRights(); }), "saved");
+  EXPECT_EQ(SaveInChild(GetParam(), path, [](const std::string&) { return BecomeNobody(); }), "saved");
   struct stat after {};
   ASSERT_EQ(stat(path.c_str(), &after), 0);
   EXPECT_EQ(after.st_uid, 0u);
@@ -337,7 +318,7 @@ INSTANTIATE_TEST_SUITE_P(BothFiles, SpecialTargetTest, ::testing::Values(kMeasur
 
 // Start-up reads a settings file that is a FIFO (nobody writing to it) as missing, at once; exit refuses it.
 TEST(SettingsFileOnAFifo, StartUpTakesTheDefaultsWithoutWaitingAndExitRefusesIt) {
-  ScratchFolder scratch;
+  TempFolder scratch;
   const std::string fifo = scratch.File("quenrik.ini");
   ASSERT_EQ(mkfifo(fifo.c_str(), 0666), 0);
   const auto started = std::chrono::steady_clock::now();

@@ -4,7 +4,8 @@
 #include <gtest/gtest.h>
 #include <filesystem>
 
-#include "settings_temp_folder.h"
+#include "privileges.h"
+#include "temp_folder.h"
 #include "sweep/app_error.h"
 
 namespace fs = std::filesystem;
@@ -42,7 +43,7 @@ class IniFileTest : public testing::Test {
   }
 
   TempFolder folder_;
-  const std::string path_ = folder_ / "quenrik.ini";
+  const std::string path_ = folder_.File("quenrik.ini");
 };
 
 TEST_F(IniFileTest, ReadsNamesWithoutCaseAndValuesAsRawText) {
@@ -190,7 +191,7 @@ TEST_F(IniFileTest, ALineBreakInAValueCannotAddLines) {
 }
 
 TEST_F(IniFileTest, SaveCreatesTheFileAndItsFolderAndLeavesNoTemporaryFile) {
-  const std::string nested = folder_ / "config/deeper/quenrik.ini";
+  const std::string nested = folder_.File("config/deeper/quenrik.ini");
   IniFile file(nested);
   EXPECT_EQ(file.ReadString("Settings", "title", "default"), "default");
   file.WriteString("Settings", "title", "x");
@@ -202,11 +203,11 @@ TEST_F(IniFileTest, SaveCreatesTheFileAndItsFolderAndLeavesNoTemporaryFile) {
   again.WriteString("Settings", "title", "new");
   again.Save();
   EXPECT_EQ(ReadWholeFile(path_), "[Settings]\ntitle=new\n");
-  EXPECT_EQ(folder_.Names(), (std::vector<std::string>{"config", "quenrik.ini"}));
+  EXPECT_EQ(folder_.Names(), (std::set<std::string>{"config", "quenrik.ini"}));
 }
 
 TEST_F(IniFileTest, SaveKeepsPermissionsAndSymbolicLinks) {
-  const std::string real = folder_ / "real.ini";
+  const std::string real = folder_.File("real.ini");
   WriteWholeFile(real, "[Settings]\ntitle=old\n");
   fs::permissions(real, fs::perms::owner_read | fs::perms::owner_write);
   fs::create_symlink("real.ini", path_);
@@ -220,12 +221,12 @@ TEST_F(IniFileTest, SaveKeepsPermissionsAndSymbolicLinks) {
 }
 
 TEST_F(IniFileTest, AFolderThatCannotBeCreatedIsReportedWithTheBareFileName) {
-  WriteWholeFile(folder_ / "plain-file", "");
-  IniFile file(folder_ / "plain-file/quenrik.ini");
+  WriteWholeFile(folder_.File("plain-file"), "");
+  IniFile file(folder_.File("plain-file/quenrik.ini"));
   EXPECT_EQ(file.ReadString("Settings", "title", "default"), "default");
   file.WriteString("Settings", "title", "x");
   EXPECT_EQ(SaveError(file), "Unable to write to quenrik.ini");
-  EXPECT_EQ(folder_.Names(), std::vector<std::string>{"plain-file"});
+  EXPECT_EQ(folder_.Names(), std::set<std::string>{"plain-file"});
 }
 
 // Disk faults, folders and other special targets of Save: tests/storage/file_replacement_test.cpp, for both files.
@@ -244,7 +245,7 @@ TEST_F(IniFileTest, AFileThatCannotBeReadReadsAsDefaultsAndIsNotOverwritten) {
             kRefusedAsExpected);
   fs::permissions(path_, fs::perms::owner_read | fs::perms::owner_write);
   EXPECT_EQ(ReadWholeFile(path_), old);
-  EXPECT_EQ(folder_.Names(), std::vector<std::string>{"quenrik.ini"});
+  EXPECT_EQ(folder_.Names(), std::set<std::string>{"quenrik.ini"});
 }
 
 }  // namespace

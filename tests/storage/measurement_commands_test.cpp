@@ -12,6 +12,7 @@
 #include "fake_sweep_view.h"
 #include "measurement_test_support.h"
 #include "sweep/app_error.h"
+#include "sweep/number_text.h"
 #include "sweep/sweep_run.h"
 
 using measurement_format::Bytes;
@@ -21,7 +22,7 @@ using measurement_format::WriteMeasurement;
 namespace {
 
 struct Fixture {
-  ScratchFolder folder;
+  TempFolder folder;
   RangeSettings range;
   SweepState state;
   FakeSweepView view{range};
@@ -345,7 +346,7 @@ TEST(MeasurementLoad, WritesTheRangeTextsWithTheUsersDecimalSeparator) {
     using FakeSweepView::FakeSweepView;
     char DecimalSeparator() const override { return ','; }
   };
-  ScratchFolder folder;
+  TempFolder folder;
   RangeSettings range;
   SweepState state;
   CommaView view{range};

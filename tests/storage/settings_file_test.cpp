@@ -5,7 +5,8 @@
 
 #include <filesystem>
 
-#include "settings_temp_folder.h"
+#include "privileges.h"
+#include "temp_folder.h"
 #include "sweep/app_error.h"
 
 namespace {
@@ -35,11 +36,11 @@ class SettingsFileTest : public testing::Test {
   }
 
   TempFolder folder_;
-  const std::string path_ = folder_ / "quenrik.ini";
+  const std::string path_ = folder_.File("quenrik.ini");
 };
 
 TEST_F(SettingsFileTest, FirstStartGivesTheDefaultsAndTheExitWritesExactlyTheEightKeys) {
-  const std::string path = folder_ / "config/quenrik.ini";  // not even the folder exists yet
+  const std::string path = folder_.File("config/quenrik.ini");  // not even the folder exists yet
   const StoredSettings read = ReadSettings(path, '.');
   ExpectSame(read, StoredSettings{"Quenrik_mereni", "mereni1", "COM1", {10.695, 10.705, 0.1, -90, 5}});
   WriteSettings(path, read, '.');
@@ -163,9 +164,9 @@ TEST_F(SettingsFileTest, AMissingFolderKeyIsWrittenBackAsTheDefault) {
 }
 
 TEST_F(SettingsFileTest, AWriteThatIsRefusedRaisesTheMessageAndKeepsTheOldFile) {
-  WriteWholeFile(folder_ / "not-a-folder", "");
+  WriteWholeFile(folder_.File("not-a-folder"), "");
   try {
-    WriteSettings(folder_ / "not-a-folder/quenrik.ini", kDefaultSettings, '.');
+    WriteSettings(folder_.File("not-a-folder/quenrik.ini"), kDefaultSettings, '.');
     ADD_FAILURE() << "the write was not refused";
   } catch (const AppError& error) {
     EXPECT_STREQ(error.what(), "Unable to write to quenrik.ini");
@@ -187,7 +188,7 @@ TEST_F(SettingsFileTest, AWriteThatIsRefusedRaisesTheMessageAndKeepsTheOldFile) 
             }),
             0);
   EXPECT_EQ(ReadWholeFile(path_), old);
-  EXPECT_EQ(folder_.Names(), (std::vector<std::string>{"not-a-folder", "quenrik.ini"}));
+  EXPECT_EQ(folder_.Names(), (std::set<std::string>{"not-a-folder", "quenrik.ini"}));
 }
 
 }  // namespace

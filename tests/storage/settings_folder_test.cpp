@@ -5,12 +5,12 @@
 
 #include <filesystem>
 
-#include "settings_temp_folder.h"
+#include "temp_folder.h"
 
 TEST(DialogFolder, RelativeToHomeAndUpToAnExistingFolder) {
   const TempFolder home;
   std::filesystem::create_directories(home.Path() / "Quenrik_mereni/2024");
-  WriteWholeFile(home / "Quenrik_mereni/a-file", "");
+  WriteWholeFile(home.File("Quenrik_mereni/a-file"), "");
   const std::string h = home.Path().string();
   const struct { std::string folder; std::string opens; } rows[] = {
       {"", h},

@@ -8,7 +8,8 @@
 #include <filesystem>
 #include <string>
 
-#include "settings_temp_folder.h"
+#include "child_process.h"
+#include "temp_folder.h"
 #include "storage/qt_settings_location.h"
 #include "storage/settings_file.h"
 #include "sweep/number_text.h"
@@ -24,9 +25,7 @@ bool SwitchToGermanLocale() {
   const std::filesystem::path compiled = folder / kLocale;
   if (!std::filesystem::exists(compiled / "LC_NUMERIC")) {
     std::filesystem::create_directories(folder);
-    const std::string command =
-        "localedef -c -i de_DE -f UTF-8 '" + compiled.string() + "' >/dev/null 2>&1";
-    [[maybe_unused]] const int status = std::system(command.c_str());
+    RunProgram("localedef", {"-c", "-i", "de_DE", "-f", "UTF-8", compiled.string()}, {}, std::chrono::minutes(2));
   }
   if (std::filesystem::exists(compiled / "LC_NUMERIC")) ::setenv("LOCPATH", folder.c_str(), 1);
   ::setenv("LC_ALL", kLocale, 1);
@@ -44,7 +43,7 @@ TEST(SettingsLocale, ACommaLocaleReadsAndWritesCommas) {
   ASSERT_EQ(separator, ',');
 
   const TempFolder folder;
-  const std::string path = folder / "quenrik.ini";
+  const std::string path = folder.File("quenrik.ini");
   StoredSettings settings = ReadSettings(path, separator);
   settings.Range.Fstep = 0.00005;
   WriteSettings(path, settings, separator);

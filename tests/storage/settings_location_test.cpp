@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "settings_temp_folder.h"
+#include "temp_folder.h"
 
 namespace {
 
@@ -43,11 +43,11 @@ TEST(SettingsLocation, TheFileLivesInTheUsersConfigurationFolder) {
   const TempFolder home;
   const ScopedEnvironment homeVariable("HOME", home.Path().c_str());
   {
-    const ScopedEnvironment config("XDG_CONFIG_HOME", (home / "elsewhere").c_str());
-    EXPECT_EQ(SettingsFilePath(), home / "elsewhere/quenrik.ini");
+    const ScopedEnvironment config("XDG_CONFIG_HOME", home.File("elsewhere").c_str());
+    EXPECT_EQ(SettingsFilePath(), home.File("elsewhere/quenrik.ini"));
   }
   const ScopedEnvironment config("XDG_CONFIG_HOME", nullptr);
-  EXPECT_EQ(SettingsFilePath(), home / ".config/quenrik.ini");
+  EXPECT_EQ(SettingsFilePath(), home.File(".config/quenrik.ini"));
 }
 
 TEST(SettingsLocation, TheCLocaleGivesAFullStop) { EXPECT_EQ(SystemDecimalSeparator(), '.'); }

@@ -7,9 +7,10 @@
 #include <utility>
 #include <vector>
 
-#include "sweep/number_text.h"
 #include "sweep/range_settings.h"
 #include "sweep/sweep_view.h"
+#include "ui/apply_range.h"
+#include "ui/chart_model.h"
 
 class FakeSweepView : public SweepView {
  public:
@@ -53,15 +54,11 @@ class FakeSweepView : public SweepView {
     Log("ClearPlot");
   }
   void AddPoint(double frequency, double level) override { points.push_back({frequency, level}); }
-  // Parses the five fields in order, as the chart's ApplyRange does (the axes are the chart model's concern).
+  // The window's ApplyRange itself: the five fields into the range, then the axes of `chart`.
   void ApplyRange() override {
     Log("ApplyRange");
     if (onApplyRange) return onApplyRange();
-    range_.Fmin = number_text::ParseFloat(fields[EditField::edFmin], '.');
-    range_.Fmax = number_text::ParseFloat(fields[EditField::edFmax], '.');
-    range_.Fstep = number_text::ParseFloat(fields[EditField::edFstep], '.');
-    range_.MinDb = number_text::ParseFloat(fields[EditField::edMindb], '.');
-    range_.MaxDb = number_text::ParseFloat(fields[EditField::edMaxdb], '.');
+    ::ApplyRange(*this, range_, chart);
   }
   void PrintChart() override { Log("PrintChart"); }
   std::string FieldText(EditField field) const override {
@@ -81,6 +78,7 @@ class FakeSweepView : public SweepView {
   std::map<EditField, std::string> fields{{EditField::edJmeno, "mereni1"}, {EditField::edFmin, "10.695"},
                                           {EditField::edFmax, "10.705"},   {EditField::edFstep, "0.1"},
                                           {EditField::edMindb, "-90"},     {EditField::edMaxdb, "5"}};
+  ChartModel chart;
   std::map<int, std::string> status;
   std::vector<std::pair<std::string, std::string>> messages;  // text, caption
   std::vector<std::string> log;

@@ -9,6 +9,7 @@
 
 #include "fake_sweep_view.h"
 #include "sweep/app_error.h"
+#include "sweep/number_text.h"
 
 namespace {
 
@@ -177,7 +178,7 @@ TEST_F(ApplyRangeTest, AtStartUpEveryStoredRangeIsShown) {
       {{"200000000", "300000000", "1", "30", "40"}, true, {200000000, 300000000, 30, 40}},
       {{"-10", "-5", "1", "-200", "-100"}, false, {-10, -5, -200, -100}},
       {{"0", "150000000", "1", "-1e300", "1e300"}, false, {0, 150000000, -1e300, 1e300}},
-      {{"5", "5", "1", "7", "3"}, false, {10695, 10705, -80, 0}},  // equal and reversed: the design-time axes
+      {{"5", "5", "1", "7", "3"}, false, {10695, 10705, -80, 0}},  // equal and reversed: a new chart's axes
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.stored.fmin + " " + row.stored.fmax + " " + row.stored.mindb + " " + row.stored.maxdb);

@@ -1,25 +1,17 @@
-// Helpers of the widget tests: a chart model with given axes, rendering a chart, classifying pixels.
+// Helpers of the widget tests: a chart model with given axes (set by the real WidenThenSet), rendering a chart, classifying pixels.
 #pragma once
 
 #include <QApplication>
 #include <QImage>
 
-#include <algorithm>
-
+#include "ui/apply_range.h"
 #include "ui/chart_model.h"
 #include "ui/chart_view.h"
 
-// Sets an axis whatever it showed before: the maximum is raised first, so neither change is refused.
-inline void SetAxis(ChartModel& model, ChartAxisId axis, double minimum, double maximum) {
-  model.SetAxisMaximum(axis, std::max(model.Axis(axis).Maximum(), maximum));
-  model.SetAxisMinimum(axis, minimum);
-  model.SetAxisMaximum(axis, maximum);
-}
-
 inline ChartModel ModelWithAxes(double fmin, double fmax, double mindb, double maxdb) {
   ChartModel model;
-  SetAxis(model, ChartAxisId::BottomAxis, fmin, fmax);
-  SetAxis(model, ChartAxisId::LeftAxis, mindb, maxdb);
+  WidenThenSet(model, ChartAxisId::BottomAxis, fmin, fmax);
+  WidenThenSet(model, ChartAxisId::LeftAxis, mindb, maxdb);
   return model;
 }
 

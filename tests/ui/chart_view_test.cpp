@@ -7,7 +7,6 @@
 #include <QPrinter>
 #include <QRegularExpression>
 #include <QScreen>
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -16,6 +15,8 @@
 #include <vector>
 
 #include "chart_test_support.h"
+#include "pdf_printers.h"
+#include "temp_folder.h"
 #include "ui/chart_ticker.h"
 #include "ui/print_factory.h"
 
@@ -209,19 +210,6 @@ TEST(ChartView, LabelsNeverOverlapFromTheRestoredWindowUp) {
   }
 }
 
-// A printer writing a PDF file, for drawing the print layout in between screen paints.
-class PdfPrinters : public PrinterFactory {
- public:
-  explicit PdfPrinters(const QString& path) {
-    printer_.setOutputFormat(QPrinter::PdfFormat);
-    printer_.setOutputFileName(path);
-  }
-  QPrinter* DefaultPrinter() override { return &printer_; }
-
- private:
-  QPrinter printer_{QPrinter::HighResolution};
-};
-
 TEST(ChartView, NewPointsDrawnOneByOneLookLikeAFullRedraw) {
   ChartModel model = ModelWithAxes(0, 100, -90, 5);
   ChartView view(model);
@@ -250,8 +238,8 @@ TEST(ChartView, NewPointsDrawnOneByOneLookLikeAFullRedraw) {
   addOneByOne(40, 50);
   expectLikeFreshChart("an insertion and more appends");
 
-  QTemporaryDir folder;
-  PdfPrinters printers(folder.filePath("chart.pdf"));
+  TempFolder folder;
+  PdfPrinters printers(QString::fromStdString(folder.File("chart.pdf")));
   view.Print(&printers);
   addOneByOne(50, 60);
   expectLikeFreshChart("a print laid out for the page");
@@ -260,7 +248,7 @@ TEST(ChartView, NewPointsDrawnOneByOneLookLikeAFullRedraw) {
   addOneByOne(60, 65);
   expectLikeFreshChart("a resize");
 
-  SetAxis(model, ChartAxisId::LeftAxis, -60, -20);
+  WidenThenSet(model, ChartAxisId::LeftAxis, -60, -20);
   model.ClearPlot();
   addOneByOne(0, 30);
   expectLikeFreshChart("an axis change and a clear");

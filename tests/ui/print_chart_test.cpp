@@ -17,29 +17,16 @@
 #include <cstring>
 #include <QPrinter>
 #include <QRegularExpression>
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 #include "chart_test_support.h"
+#include "pdf_printers.h"
+#include "temp_folder.h"
 #include "sweep/app_error.h"
 #include "ui/print_factory.h"
 
 namespace {
-
-class PdfPrinters : public PrinterFactory {
- public:
-  PdfPrinters(const QString& path, QPageLayout::Orientation orientation) {
-    printer_.setOutputFormat(QPrinter::PdfFormat);
-    printer_.setOutputFileName(path);
-    printer_.setPageOrientation(orientation);
-  }
-  QPrinter* DefaultPrinter() override { return &printer_; }
-  QPageLayout::Orientation Orientation() const { return printer_.pageLayout().orientation(); }
-
- private:
-  QPrinter printer_{QPrinter::HighResolution};
-};
 
 class NoPrinters : public PrinterFactory {
  public:
@@ -81,14 +68,14 @@ class PrintChartTest : public ::testing::Test {
     view_.resize(706, 500);
   }
 
-  QTemporaryDir folder_;
+  TempFolder folder_;
   ChartModel model_;
   ChartView view_;
 };
 
 TEST_F(PrintChartTest, OneLandscapePageAndTheOrientationPutBack) {
   for (const QPageLayout::Orientation before : {QPageLayout::Portrait, QPageLayout::Landscape}) {
-    const QString path = folder_.filePath(before == QPageLayout::Portrait ? "portrait.pdf" : "landscape.pdf");
+    const QString path = QString::fromStdString(folder_.File(before == QPageLayout::Portrait ? "portrait.pdf" : "landscape.pdf"));
     PdfPrinters printers(path, before);
     view_.Print(&printers);
     EXPECT_EQ(printers.Orientation(), before);
@@ -101,7 +88,7 @@ TEST_F(PrintChartTest, OneLandscapePageAndTheOrientationPutBack) {
 }
 
 TEST_F(PrintChartTest, AFailingPrintRaisesAndStillPutsTheOrientationBack) {
-  PdfPrinters printers(folder_.filePath("no such folder/chart.pdf"), QPageLayout::Portrait);
+  PdfPrinters printers(QString::fromStdString(folder_.File("no such folder/chart.pdf")), QPageLayout::Portrait);
   try {
     PrintChart(view_, printers);
     FAIL() << "a printer that cannot start the job must raise";
@@ -127,11 +114,11 @@ TEST_F(PrintChartTest, WithoutADefaultPrinterTheMessageSaysSo) {
 class PrivateCups {
  public:
   PrivateCups() {
-    if (!folder_.isValid() || ::access("/usr/sbin/cupsd", X_OK) != 0) {
+    if (::access("/usr/sbin/cupsd", X_OK) != 0) {
       problem_ = "cupsd is not installed";
       return;
     }
-    const QString root = folder_.path();
+    const QString root = QString::fromStdString(folder_.Path().string());
     for (const char* sub : {"spool", "tmp", "cache", "state", "log", "bin/backend", "jobs"}) QDir(root).mkpath(sub);
     QFile::setPermissions(root, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadOther |
                                     QFile::ExeOther | QFile::ReadGroup | QFile::ExeGroup);
@@ -181,8 +168,8 @@ class PrivateCups {
 
   // Empty when the server runs; else why not, for the skip message.
   const std::string& Problem() const { return problem_; }
-  QString Socket() const { return folder_.filePath("cups.sock"); }
-  QString JobFolder() const { return folder_.filePath("jobs"); }
+  QString Socket() const { return QString::fromStdString(folder_.File("cups.sock")); }
+  QString JobFolder() const { return QString::fromStdString(folder_.File("jobs")); }
 
   // Runs a CUPS administration command (lpadmin, cupsreject, ...) against this server; true when it succeeded.
   bool Admin(const QString& command) const {
@@ -203,11 +190,11 @@ class PrivateCups {
 
  private:
   void WriteText(const QString& name, const QString& text) const {
-    QFile file(folder_.filePath(name));
+    QFile file(QString::fromStdString(folder_.File(name.toStdString())));
     if (file.open(QIODevice::WriteOnly)) file.write(text.toUtf8());
   }
   QString Log() const {
-    QFile file(folder_.filePath("log/error_log"));
+    QFile file(QString::fromStdString(folder_.File("log/error_log")));
     return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
   }
   bool Answers() const {
@@ -227,7 +214,7 @@ class PrivateCups {
     return pid_ <= 0;
   }
 
-  QTemporaryDir folder_{QDir::tempPath() + "/quenrik-cups-XXXXXX"};
+  TempFolder folder_;
   pid_t pid_ = -1;
   std::string problem_;
 };

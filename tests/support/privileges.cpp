@@ -1,0 +1,63 @@
+// The capability calls that give up root's rights over permission bits, the file-size limit and the forked child.
+#include "privileges.h"
+
+#include <grp.h>
+#include <linux/capability.h>
+#include <pwd.h>
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr int kRightsOverPermissionBits[] = {CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH, CAP_FOWNER};
+
+}  // namespace
+
+bool DropRootRights() {
+  if (geteuid() != 0) return true;
+  // The bounding set caps what exec grants root, so a program started later cannot take the rights back.
+  for (const int capability : kRightsOverPermissionBits)
+    if (prctl(PR_CAPBSET_DROP, capability, 0, 0, 0) != 0) return false;
+  __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+  __user_cap_data_struct sets[_LINUX_CAPABILITY_U32S_3] = {};
+  if (syscall(SYS_capget, &header, sets) != 0) return false;
+  for (const int capability : kRightsOverPermissionBits) {
+    const std::uint32_t bit = 1u << (capability % 32);
+    __user_cap_data_struct& set = sets[capability / 32];
+    set.effective &= ~bit;
+    set.permitted &= ~bit;
+    set.inheritable &= ~bit;
+  }
+  return syscall(SYS_capset, &header, sets) == 0;
+}
+
+bool BecomeNobody() {
+  if (geteuid() != 0) return true;
+  const passwd* nobody = getpwnam("nobody");
+  const uid_t uid = nobody ? nobody->pw_uid : 65534;
+  const gid_t gid = nobody ? nobody->pw_gid : 65534;
+  return setgroups(0, nullptr) == 0 && setgid(gid) == 0 && setuid(uid) == 0;
+}
+
+bool LimitFileSize(std::uint64_t bytes) {
+  signal(SIGXFSZ, SIG_IGN);
+  const rlimit limit{bytes, bytes};
+  return setrlimit(RLIMIT_FSIZE, &limit) == 0;
+}
+
+int RunInChild(const std::function<int()>& body, const std::function<bool()>& prepare) {
+  const pid_t pid = fork();
+  if (pid == 0) {
+    if (prepare && !prepare()) _exit(120);
+    _exit(body());
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+int RunAsOrdinaryUser(const std::function<int()>& body) { return RunInChild(body, DropRootRights); }

@@ -1,0 +1,28 @@
+// Running as a user whom permission bits and a file-size limit bind: for the tests of write-protected files and
+// folders and of a full disk.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+
+// As root, gives up for this process and for any program it starts the rights to pass over permission bits
+// (read, write and search rights and the owner check), keeping the user id, so pseudo-terminals and files root
+// made stay usable; anyone else is bound by the bits already. False when the rights could not be given up.
+bool DropRootRights();
+
+// As root, becomes the unprivileged user "nobody" (its group, no supplementary groups) for this process and any
+// program it starts: for a test that needs a user other than the owner of root's files and devices. Anyone else stays
+// who they are. False when refused.
+bool BecomeNobody();
+
+// Limits the size of any file this process or a program it starts writes to `bytes`; a write past it fails (the
+// signal that would otherwise end the process is ignored, and that survives exec). False when refused.
+bool LimitFileSize(std::uint64_t bytes);
+
+// Runs `body` in a forked child and gives its exit status, or -1 when it did not exit normally. The child reports
+// through its status only, so `body` returns a code of its own; `prepare` runs first (DropRootRights,
+// a LimitFileSize) and its failure ends the child with 120.
+int RunInChild(const std::function<int()>& body, const std::function<bool()>& prepare = {});
+
+// RunInChild with DropRootRights first, so that permission bits bind even when the tests run as root.
+int RunAsOrdinaryUser(const std::function<int()>& body);
