@@ -115,6 +115,6 @@ int main(int argc, char** argv) {
 
   const bench::ResidentMemory memory = bench::ReadResidentMemory();
   std::printf("resident memory with %d points on the chart: %.1f MB (peak %.1f MB)\n",
-              static_cast<int>(form.Chart().Points().size()), memory.nowKb / 1024.0, memory.peakKb / 1024.0);
+              static_cast<int>(form.Session().Chart().Points().size()), memory.nowKb / 1024.0, memory.peakKb / 1024.0);
   return 0;
 }

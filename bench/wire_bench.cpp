@@ -157,7 +157,7 @@ WindowRun SweepWindow(const SweepSize& size, int sweeps, const std::string& devi
   QCoreApplication::exec();
   run.shown = form.Shown();
   run.processed = form.Processed();
-  run.ok = static_cast<int>(form.Chart().Points().size()) == size.points;
+  run.ok = static_cast<int>(form.Session().Chart().Points().size()) == size.points;
   run.memory = bench::ReadResidentMemory();
   return run;
 }

@@ -1,4 +1,4 @@
-// Main window: builds the controls, implements the window operations and runs start-up and shut-down in order.
+// Main window: builds the controls, implements the window operations and shows the session's start-up and shut-down.
 #include "ui/main_window.h"
 
 #include <QApplication>
@@ -17,12 +17,10 @@
 #include <QSettings>
 #include <QStatusBar>
 
+#include "instrument/qt_serial_port.h"
 #include "storage/qt_settings_location.h"
-#include "storage/settings_file.h"
-#include "storage/title_text.h"
 #include "sweep/number_text.h"
 #include "ui/about_form.h"
-#include "ui/apply_range.h"
 #include "ui/chart_view.h"
 #include "ui/error_display.h"
 
@@ -82,9 +80,8 @@ QFileDialog* MakeFileDialog(QWidget* parent, const char* name, const QString& ti
 TForm1::TForm1(const FormConfig& config, QWidget* parent)
     : QMainWindow(parent),
       config_(config),
-      link_(port_, state_, *this, config.readTimeoutMs, config.portDevices),
-      run_(range_, state_, link_, *this),
-      files_(state_, *this) {
+      session_(std::make_unique<QtSerialPort>(), *this,
+               {config.settingsPath, config.readTimeoutMs, config.portDevices}) {
   setObjectName("Form1");
   // The program's one configuration file is quenrik.ini. The file dialogs would keep their history in Qt's own
   // settings file (QtProject.conf); Qt's settings are sent where no file can be made, and nothing else uses them.
@@ -111,7 +108,7 @@ void TForm1::BuildComponents() {
 
   auto* central = new QWidget(this);
   setCentralWidget(central);
-  Chart1 = new ChartView(chart_, central);
+  Chart1 = new ChartView(session_.Chart(), central);
   Chart1->setObjectName("Chart1");
 
   Panel1 = new QWidget(central);
@@ -230,28 +227,21 @@ void TForm1::WireHandlers() {
 
 // Start-up, after the components: settings, fields, flags, status, port, dialog folder, range.
 void TForm1::ReadStoredSettings() {
-  const StoredSettings stored = ReadSettings(config_.settingsPath, separator_);
-  measurementFolder_ = stored.Directory;
-  link_.PortName = stored.PortName;
-  range_ = stored.Range;
-  storedTitle_ = stored.Title;
-  const QString title = QString::fromStdString(title_text::ForDisplay(stored.Title));
+  const QString title = QString::fromStdString(session_.ReadStoredSettings(separator_));
   if (edJmeno->text() != title) edJmeno->setText(title);
-  edFmin->setText(QString::fromStdString(number_text::FormatGeneral(range_.Fmin, separator_)));
-  edFmax->setText(QString::fromStdString(number_text::FormatGeneral(range_.Fmax, separator_)));
-  edFstep->setText(QString::fromStdString(number_text::FormatGeneral(range_.Fstep, separator_)));
-  edMindb->setText(QString::fromStdString(number_text::FormatGeneral(range_.MinDb, separator_)));
-  edMaxdb->setText(QString::fromStdString(number_text::FormatGeneral(range_.MaxDb, separator_)));
-  state_.Running = false;
-  state_.TimedOut = false;
+  const RangeSettings& range = session_.Range();
+  edFmin->setText(QString::fromStdString(number_text::FormatGeneral(range.Fmin, separator_)));
+  edFmax->setText(QString::fromStdString(number_text::FormatGeneral(range.Fmax, separator_)));
+  edFstep->setText(QString::fromStdString(number_text::FormatGeneral(range.Fstep, separator_)));
+  edMindb->setText(QString::fromStdString(number_text::FormatGeneral(range.MinDb, separator_)));
+  edMaxdb->setText(QString::fromStdString(number_text::FormatGeneral(range.MaxDb, separator_)));
   btnSave->setEnabled(false);
   SetStatusText(0, "");
-  SetStatusText(1, link_.PortName);
-  OpenSerialPort();
-  const QString folder = MeasurementDialogFolder(measurementFolder_);
+  SetStatusText(1, session_.Link().PortName);
+  const QString folder = MeasurementDialogFolder(session_.MeasurementFolder());
   SaveDialog1->setDirectory(folder);
   OpenDialog1->setDirectory(folder);
-  ApplyRangeAtStartUp(*this, range_, chart_);
+  session_.OpenPortAndApplyRange();
   Chart1->Refresh();
 }
 
@@ -259,11 +249,7 @@ void TForm1::ReadStoredSettings() {
 void TForm1::ShutDown() {
   if (shutDown_) return;
   shutDown_ = true;
-  RunHandler([this] {
-    const std::string title = title_text::ForStorage(storedTitle_, edJmeno->text().toStdString());
-    WriteSettings(config_.settingsPath, {measurementFolder_, title, link_.PortName, range_}, separator_);
-  });
-  link_.ClosePort();
+  RunHandler([this] { session_.WriteSettingsAndClosePort(edJmeno->text().toStdString(), separator_); });
 }
 
 void TForm1::SetStatusText(int panel, const std::string& text) {
@@ -317,19 +303,19 @@ std::optional<std::string> TForm1::ChooseFile(FileKind kind, const std::string& 
 }
 
 void TForm1::ClearPlot() {
-  chart_.ClearPlot();
+  session_.Chart().ClearPlot();
   Chart1->Refresh();
 }
 
 void TForm1::AddPoint(double frequency, double level) {
-  chart_.AddPoint(frequency, level);
+  session_.Chart().AddPoint(frequency, level);
   Chart1->Refresh();
 }
 
 void TForm1::ApplyRange() {
   // The axes changed before an error stay changed, so the chart follows in either case.
   try {
-    ::ApplyRange(*this, range_, chart_);
+    session_.ApplyRange();
   } catch (...) {
     Chart1->Refresh();
     throw;
@@ -358,38 +344,35 @@ void TForm1::SetFieldText(EditField field, const std::string& text) {
 }
 
 void TForm1::btnRunClick() {
-  // A port lost to a hang-up or never opened is tried again, so plugging the adapter back in and pressing Start
-  // works; a failure is shown once and the run goes on without connection, as before.
-  if (!run_.InProgress() && !link_.Connected()) link_.OpenSerialPort();
   // A close asked for during the run takes effect once it has ended, however it ends; an error that ended it is
   // shown first, while the window is still there, and the window closes when the box is dismissed.
   try {
-    run_.btnRunClick();
+    session_.Start();
   } catch (const std::exception& error) {
-    if (!quitPending_ || run_.InProgress()) throw;
+    if (!quitPending_ || session_.RunInProgress()) throw;
     ShowErrorDisplay(error);
   }
-  if (quitPending_ && !run_.InProgress()) close();
+  if (quitPending_ && !session_.RunInProgress()) close();
 }
 
-void TForm1::btnStopClick() { run_.btnStopClick(); }
+void TForm1::btnStopClick() { session_.Stop(); }
 
-void TForm1::btnSaveClick() { files_.btnSaveClick(); }
+void TForm1::btnSaveClick() { session_.Save(); }
 
 void TForm1::Quit1Click() { close(); }
 
-void TForm1::COM11Click() { link_.COM11Click(); }
+void TForm1::COM11Click() { session_.UseCom1(); }
 
-void TForm1::COM21Click() { link_.COM21Click(); }
+void TForm1::COM21Click() { session_.UseCom2(); }
 
-void TForm1::OpenSerialPort() { link_.OpenSerialPort(); }
+void TForm1::OpenSerialPort() { session_.OpenSerialPort(); }
 
 void TForm1::edJmenoChange() {
-  chart_.SetTitleFromName(edJmeno->text().toStdString());
+  session_.Chart().SetTitleFromName(edJmeno->text().toStdString());
   Chart1->Refresh();
 }
 
-void TForm1::btnLoadClick() { files_.btnLoadClick(); }
+void TForm1::btnLoadClick() { session_.Load(); }
 
 void TForm1::btnPrintClick() { PrintChart(); }
 
@@ -399,16 +382,16 @@ void TForm1::About1Click() {
 
 void TForm1::NastavMeritka() { ApplyRange(); }
 
-void TForm1::btnResetClick() { run_.btnResetClick(); }
+void TForm1::btnResetClick() { session_.Reset(); }
 
 void TForm1::CloseOnRequest() {
-  run_.EndAfterThisPoint();
+  session_.EndAfterThisPoint();
   close();
 }
 
 void TForm1::closeEvent(QCloseEvent* event) {
   // During a run the window stays and keeps working; the program ends once the run has ended.
-  if (run_.InProgress()) {
+  if (session_.RunInProgress()) {
     quitPending_ = true;
     event->ignore();
     return;

@@ -1,4 +1,4 @@
-// The main window: controls, menus and status bar, the window operations, and start-up and shut-down.
+// The main window: controls, menus and status bar, and the window operations of the measurement session it owns.
 #pragma once
 
 #include <QMainWindow>
@@ -6,14 +6,8 @@
 #include <memory>
 #include <string>
 
-#include "instrument/instrument_link.h"
-#include "instrument/qt_serial_port.h"
-#include "storage/measurement_commands.h"
-#include "sweep/range_settings.h"
-#include "sweep/sweep_run.h"
-#include "sweep/sweep_state.h"
+#include "session/measurement_session.h"
 #include "sweep/sweep_view.h"
-#include "ui/chart_model.h"
 
 class ChartView;
 class PrinterFactory;
@@ -64,10 +58,8 @@ class TForm1 : public QMainWindow, public SweepView {
   void SetFieldText(EditField field, const std::string& text) override;
   char DecimalSeparator() const override { return separator_; }
 
-  const RangeSettings& Range() const { return range_; }
-  const SweepState& State() const { return state_; }
-  const InstrumentLink& Link() const { return link_; }
-  const ChartModel& Chart() const { return chart_; }
+  // The range, sweep state, link and chart the window shows.
+  const MeasurementSession& Session() const { return session_; }
 
   // Event handlers.
   void btnRunClick();
@@ -143,15 +135,7 @@ class TForm1 : public QMainWindow, public SweepView {
 
   FormConfig config_;
   char separator_ = '.';
-  RangeSettings range_;
-  SweepState state_;
-  ChartModel chart_;
-  QtSerialPort port_;
-  InstrumentLink link_;
-  SweepRun run_;
-  MeasurementCommands files_;
-  std::string measurementFolder_;
-  std::string storedTitle_;  // the title's bytes as read at start-up
+  MeasurementSession session_;
   TAboutForm* aboutForm_ = nullptr;
   bool quitPending_ = false;
   bool shutDown_ = false;

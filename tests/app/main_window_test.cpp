@@ -33,6 +33,7 @@
 #include "child_process.h"
 #include "simulator_process.h"
 #include "temp_folder.h"
+#include "instrument/qt_serial_port.h"
 #include "modal_answerer.h"
 #include "storage/measurement_format.h"
 #include "ui/about_form.h"
@@ -198,7 +199,7 @@ void MainWindowTest::FirstStartWithoutSettings() {
   QCOMPARE(form.windowTitle(), QString("Quenrik"));
   QCOMPARE(form.objectName(), QString("Form1"));
   QCOMPARE(w.Text("edJmeno"), QString("mereni1"));
-  QCOMPARE(QString::fromStdString(form.Chart().TitleLine0()), QString(16, ' ') + "mereni1");
+  QCOMPARE(QString::fromStdString(form.Session().Chart().TitleLine0()), QString(16, ' ') + "mereni1");
   const QStringList fields{w.Text("edFmin"), w.Text("edFmax"), w.Text("edFstep"), w.Text("edMindb"), w.Text("edMaxdb")};
   QCOMPARE(fields, (QStringList{"10.695", "10.705", "0.1", "-90", "5"}));
   QCOMPARE(w.Text("edFreq"), QString());
@@ -236,7 +237,7 @@ void MainWindowTest::StartThenStopEnablesTheFileCommands() {
   QCOMPARE(w.Status(0), QString());
   // The stopped sweep ran to its end: 10.6 to 10.8 in 0.01 steps is 22 points.
   QCOMPARE(static_cast<int>(sim.LoggedFrames().size()), 22);
-  QCOMPARE(static_cast<int>(w.form->Chart().Points().size()), 22);
+  QCOMPARE(static_cast<int>(w.form->Session().Chart().Points().size()), 22);
   QCOMPARE(w.Text("edAdc"), QString("-3.0"));
   QVERIFY(answerer.Boxes().empty());
 }
@@ -255,7 +256,7 @@ void MainWindowTest::LoadRightAfterStartUpLeavesSaveDisabled() {
   QCOMPARE(answerer.Texts(), QStringList{"Can't open serial port"});
   QCOMPARE(w.Text("edFmin"), QString("10.6"));
   QCOMPARE(w.Text("edFmax"), QString("10.8"));
-  QCOMPARE(static_cast<int>(w.form->Chart().Points().size()), 3);
+  QCOMPARE(static_cast<int>(w.form->Session().Chart().Points().size()), 3);
   QCOMPARE(w.FileCommands(), QString("E-EE-E"));
 }
 
@@ -361,7 +362,7 @@ void MainWindowTest::UnwritableSettingsAtExitAreReportedAndThePortCloses() {
   w.WriteSettings(sim.DevicePath());
   const std::string before = ReadWholeFile(w.SettingsPath());
   w.Open();
-  QVERIFY(w.form->Link().Connected());
+  QVERIFY(w.form->Session().Link().Connected());
   w.Find<QLineEdit>("edJmeno")->setText("changed");
   // An immutable file in an immutable folder refuses every write, also to root, which ignores permission bits.
   const auto chattr = [&](const char* flag) {
@@ -384,8 +385,8 @@ void MainWindowTest::StoredRangeTheAxesWouldRefuseStillStarts() {
   w.WriteSettings("/dev/null", "fmin=10\nfmax=20\nfreqstep=1\nmindb=10\nmaxdb=20\n");
   TForm1& form = w.Open();
   QCOMPARE(answerer.Texts(), QStringList{"Can't open serial port"});
-  QCOMPARE(form.Chart().LeftAxis().Minimum(), 10.0);
-  QCOMPARE(form.Chart().LeftAxis().Maximum(), 20.0);
+  QCOMPARE(form.Session().Chart().LeftAxis().Minimum(), 10.0);
+  QCOMPARE(form.Session().Chart().LeftAxis().Maximum(), 20.0);
 }
 
 void MainWindowTest::StopClickedDuringATimedOutPointIsTaken() {
@@ -413,7 +414,7 @@ void MainWindowTest::StopClickedDuringATimedOutPointIsTaken() {
   QCOMPARE(static_cast<int>(sim.LoggedFrames().size()), 2);
   QCOMPARE(answerer.Texts(), QStringList{"Time out"});
   QCOMPARE(w.FileCommands(), QString("EEEEEE"));
-  QCOMPARE(form.State().PointCount, 2);
+  QCOMPARE(form.Session().State().PointCount, 2);
 }
 
 void MainWindowTest::CloseDuringATimedOutPointIsTaken() {
@@ -465,7 +466,7 @@ void MainWindowTest::FailingLinesEndTheRunByThemselves() {
   QCOMPARE(answerer.Boxes().back().caption, QString("Error"));
   QCOMPARE(w.FileCommands(), QString("EEEEEE"));
   QCOMPARE(w.Status(0), QString());
-  QCOMPARE(w.form->State().PointCount, 5);
+  QCOMPARE(w.form->Session().State().PointCount, 5);
 }
 
 void MainWindowTest::VanishedDeviceWhileIdleClosesTheLineAndUsesNoProcessor() {
@@ -475,9 +476,9 @@ void MainWindowTest::VanishedDeviceWhileIdleClosesTheLineAndUsesNoProcessor() {
   WindowFixture w;
   w.WriteSettings(device);
   TForm1& form = w.Open();
-  QVERIFY(form.Link().Connected());
+  QVERIFY(form.Session().Link().Connected());
   sim.reset();  // the other end hangs up, as when the adapter is pulled
-  QTRY_VERIFY_WITH_TIMEOUT(!form.Link().Connected(), 2000);
+  QTRY_VERIFY_WITH_TIMEOUT(!form.Session().Link().Connected(), 2000);
   const long before = ProcessorMilliseconds();
   QTest::qWait(1000);
   const long used = ProcessorMilliseconds() - before;
@@ -498,16 +499,16 @@ void MainWindowTest::StartReopensAPortLostToAHangUp() {
   TForm1& form = w.Open();
   w.RunUntil([] { return false; });  // ends by itself: the hang-up leaves no connection
   QCOMPARE(answerer.Texts(), QStringList{"Time out"});
-  QVERIFY(!form.Link().Connected());
-  QCOMPARE(form.State().PointCount, 4);  // the sweep holds the points it measured
+  QVERIFY(!form.Session().Link().Connected());
+  QCOMPARE(form.Session().State().PointCount, 4);  // the sweep holds the points it measured
   w.RunUntil([&] {
     if (w.Text("edFreq").isEmpty()) return false;
     w.Find<QPushButton>("btnStop")->click();
     return true;
   });
-  QVERIFY(form.Link().Connected());
+  QVERIFY(form.Session().Link().Connected());
   QCOMPARE(answerer.Texts(), QStringList{"Time out"});
-  QCOMPARE(form.State().PointCount, 22);
+  QCOMPARE(form.Session().State().PointCount, 22);
   QCOMPARE(w.Status(1), QString::fromStdString(link));
 }
 
@@ -530,7 +531,7 @@ void MainWindowTest::EndSignalDuringARunEndsItAfterThePointAndWritesTheSettings(
   QVERIFY(!form.isVisible());
   // Taken between two points at the latest after the next one, not at the end of the 22-point sweep.
   QVERIFY2(sim.LoggedFrames().size() <= 3, std::to_string(sim.LoggedFrames().size()).c_str());
-  QCOMPARE(form.State().PointCount, static_cast<std::int32_t>(sim.LoggedFrames().size()));
+  QCOMPARE(form.Session().State().PointCount, static_cast<std::int32_t>(sim.LoggedFrames().size()));
   QVERIFY(answerer.Boxes().empty());
   w.Close();
   QVERIFY(ReadWholeFile(w.SettingsPath()).find("title=typed before logout") != std::string::npos);
@@ -670,7 +671,7 @@ void MainWindowTest::FileDialogsWriteNoQtSettingsFile() {
     w.Open();
     answerer.AnswerFileDialog(QString::fromStdString(file));
     w.Find<QPushButton>("btnLoad")->click();
-    QCOMPARE(static_cast<int>(w.form->Chart().Points().size()), 2);
+    QCOMPARE(static_cast<int>(w.form->Session().Chart().Points().size()), 2);
     w.Close();
   }
   QVERIFY(!QFile::exists(qtSettings));

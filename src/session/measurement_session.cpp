@@ -1,0 +1,50 @@
+// The measurement session: start-up from the settings file, the commands, and shut-down in order.
+#include "session/measurement_session.h"
+
+#include <utility>
+
+#include "storage/settings_file.h"
+#include "storage/title_text.h"
+#include "ui/apply_range.h"
+
+MeasurementSession::MeasurementSession(std::unique_ptr<SerialPort> port, SweepView& view, SessionConfig config)
+    : config_(std::move(config)),
+      view_(view),
+      port_(std::move(port)),
+      link_(*port_, state_, view, config_.readTimeoutMs, config_.portDevices),
+      run_(range_, state_, link_, view),
+      files_(state_, view) {}
+
+std::string MeasurementSession::ReadStoredSettings(char separator) {
+  const StoredSettings stored = ReadSettings(config_.settingsPath, separator);
+  measurementFolder_ = stored.Directory;
+  link_.PortName = stored.PortName;
+  range_ = stored.Range;
+  storedTitle_ = stored.Title;
+  state_.Running = false;
+  state_.TimedOut = false;
+  return title_text::ForDisplay(stored.Title);
+}
+
+void MeasurementSession::OpenPortAndApplyRange() {
+  link_.OpenSerialPort();
+  ApplyRangeAtStartUp(view_, range_, chart_);
+}
+
+void MeasurementSession::WriteSettingsAndClosePort(const std::string& shownTitle, char separator) {
+  try {
+    const std::string title = title_text::ForStorage(storedTitle_, shownTitle);
+    WriteSettings(config_.settingsPath, {measurementFolder_, title, link_.PortName, range_}, separator);
+  } catch (...) {
+    link_.ClosePort();
+    throw;
+  }
+  link_.ClosePort();
+}
+
+void MeasurementSession::Start() {
+  if (!run_.InProgress() && !link_.Connected()) link_.OpenSerialPort();
+  run_.btnRunClick();
+}
+
+void MeasurementSession::ApplyRange() { ::ApplyRange(view_, range_, chart_); }

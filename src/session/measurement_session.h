@@ -1,0 +1,77 @@
+// One measurement session: the range, the sweep state and the chart's model, the instrument link and its port, the
+// sweep run, the file commands, the measurement folder, and the settings read at start-up and written at the end.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "instrument/instrument_link.h"
+#include "instrument/serial_port.h"
+#include "storage/measurement_commands.h"
+#include "sweep/range_settings.h"
+#include "sweep/sweep_run.h"
+#include "sweep/sweep_state.h"
+#include "sweep/sweep_view.h"
+#include "ui/chart_model.h"
+
+// Where the settings live, how long a read waits, the devices behind COM1 and COM2.
+struct SessionConfig {
+  std::string settingsPath;
+  int readTimeoutMs = InstrumentLink::kReadTimeoutMs;
+  PortDevices portDevices = SystemPortDevices();
+};
+
+// Everything a front end measures with, behind one SweepView; the front end owns it and shows what it asks.
+class MeasurementSession {
+ public:
+  MeasurementSession(std::unique_ptr<SerialPort> port, SweepView& view, SessionConfig config);
+  MeasurementSession(const MeasurementSession&) = delete;
+  MeasurementSession& operator=(const MeasurementSession&) = delete;
+
+  // Start-up, first half: reads the settings file into the range, the port name and the measurement folder, and
+  // clears the run's flags. Gives the title to show in edJmeno.
+  std::string ReadStoredSettings(char separator);
+  // Start-up, second half, once the view shows the range fields: opens the port and applies the stored range,
+  // widening the axes so that a stored range is never refused.
+  void OpenPortAndApplyRange();
+  // Shut-down: writes the settings with the title as shown, then closes the port, also when the write fails; the
+  // write's error is thrown after the close.
+  void WriteSettingsAndClosePort(const std::string& shownTitle, char separator);
+
+  // Start: a port lost to a hang-up or never opened is tried again first, so plugging the adapter back in and
+  // pressing Start works; a failure is shown once and the run goes on without connection. Returns when the run ends.
+  void Start();
+  void Stop() { run_.btnStopClick(); }
+  void Reset() { run_.btnResetClick(); }
+  void Save() { files_.btnSaveClick(); }
+  void Load() { files_.btnLoadClick(); }
+  void UseCom1() { link_.COM11Click(); }
+  void UseCom2() { link_.COM21Click(); }
+  void OpenSerialPort() { link_.OpenSerialPort(); }
+  // The program is asked to end: a run ends after its current point.
+  void EndAfterThisPoint() { run_.EndAfterThisPoint(); }
+  bool RunInProgress() const { return run_.InProgress(); }
+
+  // The view's ApplyRange: the range fields into the range, then the axes.
+  void ApplyRange();
+
+  const RangeSettings& Range() const { return range_; }
+  const SweepState& State() const { return state_; }
+  const InstrumentLink& Link() const { return link_; }
+  const ChartModel& Chart() const { return chart_; }
+  ChartModel& Chart() { return chart_; }
+  const std::string& MeasurementFolder() const { return measurementFolder_; }
+
+ private:
+  SessionConfig config_;
+  SweepView& view_;
+  RangeSettings range_;
+  SweepState state_;
+  ChartModel chart_;
+  std::unique_ptr<SerialPort> port_;
+  InstrumentLink link_;
+  SweepRun run_;
+  MeasurementCommands files_;
+  std::string measurementFolder_;
+  std::string storedTitle_;  // the title's bytes as read at start-up
+};
