@@ -1,17 +1,13 @@
-// The program's start-up as quenrik's main runs it, with a probe: prints when the application object, the main
-// window and the window's first paint were done (steady clock, nanoseconds), then quits.
+// The program's start-up, run by the program's own RunQuenrik with a probe: prints when the application object, the
+// main window and the window's first paint were done (steady clock, nanoseconds), then quits.
 #include <QApplication>
 #include <QEvent>
 #include <QTimer>
 
 #include <chrono>
 #include <cstdio>
-#include <memory>
 
-#include "storage/qt_settings_location.h"
-#include "ui/about_form.h"
-#include "ui/error_display.h"
-#include "ui/main_window.h"
+#include "app/run_quenrik.h"
 
 namespace {
 
@@ -45,28 +41,16 @@ class FirstPaintProbe : public QObject {
 }  // namespace
 
 int main(int argc, char** argv) {
-  QApplication application(argc, argv);
-  QApplication::setApplicationName(ApplicationTitle(QString::fromLocal8Bit(argv[0])));
-  const long long applicationReady = Now();
+  long long applicationReady = 0;
+  long long windowBuilt = 0;
   FirstPaintProbe probe;
-  application.installEventFilter(&probe);
-
-  std::unique_ptr<TForm1> form;
-  try {
-    FormConfig config;
-    config.settingsPath = SettingsFilePath();
-    form = std::make_unique<TForm1>(config);
-  } catch (const std::exception& error) {
-    ShowErrorDisplay(error);
-    return 1;
-  }
-  auto aboutForm = std::make_unique<TAboutForm>(form.get());
-  form->SetAboutForm(aboutForm.get());
-  const long long windowBuilt = Now();
-  form->showMaximized();
-  const int result = QApplication::exec();
-  std::printf("%lld %lld %lld\n", applicationReady, windowBuilt, probe.painted);
-  aboutForm.reset();
-  form.reset();
+  RunOptions options;
+  options.applicationReady = [&] {
+    applicationReady = Now();
+    QCoreApplication::instance()->installEventFilter(&probe);
+  };
+  options.windowBuilt = [&] { windowBuilt = Now(); };
+  const int result = RunQuenrik(argc, argv, options);
+  if (result == 0) std::printf("%lld %lld %lld\n", applicationReady, windowBuilt, probe.painted);
   return result;
 }

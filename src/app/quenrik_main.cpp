@@ -1,39 +1,4 @@
-// quenrik: the desktop program. Wiring only: application, windows, event loop.
-#include <QApplication>
+// quenrik: the desktop program.
+#include "app/run_quenrik.h"
 
-#include <memory>
-
-#include "app/app_icon.h"
-#include "app/window_command_line.h"
-#include "storage/qt_settings_location.h"
-#include "ui/about_form.h"
-#include "ui/end_signals.h"
-#include "ui/error_display.h"
-#include "ui/main_window.h"
-
-int main(int argc, char** argv) {
-  if (const std::optional<int> status = AnswerWindowCommandLine(argc, argv)) return *status;
-  QApplication application(argc, argv);
-  SetApplicationIcon();
-  QApplication::setApplicationName(ApplicationTitle(QString::fromLocal8Bit(argv[0])));
-
-  std::unique_ptr<TForm1> form;
-  try {
-    FormConfig config;
-    config.settingsPath = SettingsFilePath();
-    form = std::make_unique<TForm1>(config);
-  } catch (const std::exception& error) {
-    ShowErrorDisplay(error);
-    return 1;
-  }
-  // Destroyed before the main window, which writes the settings as it goes.
-  auto aboutForm = std::make_unique<TAboutForm>(form.get());
-  form->SetAboutForm(aboutForm.get());
-  // At logout or shutdown the program ends as a close does: the run after its point, the settings written.
-  EndSignals endSignals([&form] { form->CloseOnRequest(); });
-  form->showMaximized();
-  const int result = QApplication::exec();
-  aboutForm.reset();
-  form.reset();
-  return result;
-}
+int main(int argc, char** argv) { return RunQuenrik(argc, argv); }
