@@ -9,7 +9,7 @@
 #include <cmath>
 #include <cstdio>
 
-#include "ui/chart_model.h"
+#include "chart/chart_model.h"
 #include "ui/chart_view.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #include "analysis/curve_csv.h"
 #include "sweep/numeric_rules.h"
 #include "sweep/point_text.h"
-#include "ui/apply_range.h"
+#include "chart/apply_range.h"
 
 ConsoleView::ConsoleView(RangeSettings& range, std::FILE* out, std::FILE* err, PointFormat format)
     : range_(range), out_(out), err_(err), format_(format) {

@@ -11,7 +11,7 @@
 #include "analysis/filter_figures.h"
 #include "sweep/range_settings.h"
 #include "sweep/sweep_view.h"
-#include "ui/chart_model.h"
+#include "chart/chart_model.h"
 
 // How the points go to standard output.
 enum class PointFormat {

@@ -15,7 +15,7 @@
 #include "storage/measurement_commands.h"
 #include "storage/qt_settings_location.h"
 #include "storage/settings_file.h"
-#include "sweep/app_error.h"
+#include "common/app_error.h"
 #include "sweep/number_text.h"
 #include "sweep/sweep_run.h"
 

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "instrument/serial_port.h"
-#include "sweep/instrument.h"
+#include "sweep/measuring_instrument.h"
 #include "sweep/sweep_state.h"
 #include "sweep/sweep_view.h"
 
@@ -18,7 +18,7 @@ PortDevices SystemPortDevices();
 // The device a port name stands for: a name `devices` holds maps to its device, any other name is a path.
 std::string DevicePathForPort(const std::string& portName, const PortDevices& devices = SystemPortDevices());
 
-class InstrumentLink : public Instrument {
+class InstrumentLink : public MeasuringInstrument {
  public:
   static constexpr int kReadTimeoutMs = 10000;
 

@@ -5,7 +5,7 @@
 
 #include "storage/settings_file.h"
 #include "storage/title_text.h"
-#include "ui/apply_range.h"
+#include "chart/apply_range.h"
 
 MeasurementSession::MeasurementSession(std::unique_ptr<SerialPort> port, SweepView& view, SessionConfig config)
     : config_(std::move(config)),

@@ -12,7 +12,7 @@
 #include "sweep/sweep_run.h"
 #include "sweep/sweep_state.h"
 #include "sweep/sweep_view.h"
-#include "ui/chart_model.h"
+#include "chart/chart_model.h"
 
 // Where the settings live, how long a read waits, the devices behind COM1 and COM2.
 struct SessionConfig {

@@ -12,7 +12,7 @@
 
 #include "storage/file_replacement.h"
 #include "storage/title_text.h"
-#include "sweep/app_error.h"
+#include "common/app_error.h"
 
 namespace fs = std::filesystem;
 

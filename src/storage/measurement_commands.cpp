@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "storage/measurement_file.h"
-#include "sweep/app_error.h"
+#include "common/app_error.h"
 #include "sweep/number_text.h"
 #include "sweep/numeric_rules.h"
 

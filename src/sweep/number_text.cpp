@@ -7,7 +7,7 @@
 #include <limits>
 #include <system_error>
 
-#include "sweep/app_error.h"
+#include "common/app_error.h"
 
 namespace number_text {
 

@@ -1,7 +1,7 @@
 // Start, Stop and Reset, and the sweep loop they drive.
 #include "sweep/sweep_run.h"
 
-#include "sweep/app_error.h"
+#include "common/app_error.h"
 #include "sweep/number_text.h"
 #include "sweep/numeric_rules.h"
 #include "sweep/point_text.h"
@@ -31,7 +31,7 @@ std::string UnmeasurableRangeMessage(std::int32_t pointCount) {
          std::to_string(kLevelTableSize);
 }
 
-SweepRun::SweepRun(RangeSettings& range, SweepState& state, Instrument& instrument, SweepView& view)
+SweepRun::SweepRun(RangeSettings& range, SweepState& state, MeasuringInstrument& instrument, SweepView& view)
     : range_(range), state_(state), instrument_(instrument), view_(view) {}
 
 void SweepRun::btnRunClick() {

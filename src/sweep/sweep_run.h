@@ -1,7 +1,7 @@
 // The sweep run behind Start, Stop and Reset: point after point, sweep after sweep, until Stop.
 #pragma once
 
-#include "sweep/instrument.h"
+#include "sweep/measuring_instrument.h"
 #include "sweep/range_settings.h"
 #include "sweep/sweep_state.h"
 #include "sweep/sweep_view.h"
@@ -11,7 +11,7 @@ class SweepRun {
   // Points on an open port that time out one after the other before the run ends by itself.
   static constexpr int kTimedOutPointsToGiveUp = 3;
 
-  SweepRun(RangeSettings& range, SweepState& state, Instrument& instrument, SweepView& view);
+  SweepRun(RangeSettings& range, SweepState& state, MeasuringInstrument& instrument, SweepView& view);
 
   // Start: runs sweeps until Stop and returns when the run has ended. Ignored while a run is in progress.
   void btnRunClick();
@@ -33,7 +33,7 @@ class SweepRun {
 
   RangeSettings& range_;
   SweepState& state_;
-  Instrument& instrument_;
+  MeasuringInstrument& instrument_;
   SweepView& view_;
   bool inProgress_ = false;
   bool endAfterPoint_ = false;

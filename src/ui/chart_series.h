@@ -6,7 +6,7 @@
 
 #include <cstddef>
 
-#include "ui/chart_model.h"
+#include "chart/chart_model.h"
 
 class ChartSeries : public QCPAbstractPlottable {
   Q_OBJECT

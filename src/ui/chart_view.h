@@ -11,7 +11,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "ui/chart_model.h"
+#include "chart/chart_model.h"
 
 class ChartSeries;
 class PrinterFactory;

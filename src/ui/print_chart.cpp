@@ -3,7 +3,7 @@
 
 #include <QPrinter>
 
-#include "sweep/app_error.h"
+#include "common/app_error.h"
 #include "ui/chart_view.h"
 #include "ui/print_factory.h"
 #include "ui/print_queue.h"

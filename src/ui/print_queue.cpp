@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "sweep/app_error.h"
+#include "common/app_error.h"
 
 namespace print_queue {
 

@@ -13,7 +13,7 @@
 #include "fuzz_check.h"
 #include "storage/ini_file.h"
 #include "storage/title_text.h"
-#include "sweep/app_error.h"
+#include "common/app_error.h"
 
 namespace {
 

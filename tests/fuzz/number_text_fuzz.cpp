@@ -13,7 +13,7 @@
 #include <string>
 
 #include "fuzz_check.h"
-#include "sweep/app_error.h"
+#include "common/app_error.h"
 #include "sweep/number_text.h"
 
 namespace {

@@ -18,7 +18,7 @@
 #include "temp_folder.h"
 #include "storage/measurement_commands.h"
 #include "storage/settings_file.h"
-#include "sweep/app_error.h"
+#include "common/app_error.h"
 
 namespace fs = std::filesystem;
 

@@ -6,7 +6,7 @@
 
 #include "privileges.h"
 #include "temp_folder.h"
-#include "sweep/app_error.h"
+#include "common/app_error.h"
 
 namespace fs = std::filesystem;
 

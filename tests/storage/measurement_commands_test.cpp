@@ -11,7 +11,7 @@
 #include "fake_instrument.h"
 #include "fake_sweep_view.h"
 #include "measurement_test_support.h"
-#include "sweep/app_error.h"
+#include "common/app_error.h"
 #include "sweep/number_text.h"
 #include "sweep/sweep_run.h"
 

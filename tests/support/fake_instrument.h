@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "sweep/instrument.h"
+#include "sweep/measuring_instrument.h"
 #include "sweep/numeric_rules.h"
 #include "sweep/sweep_state.h"
 
-class FakeInstrument : public Instrument {
+class FakeInstrument : public MeasuringInstrument {
  public:
   explicit FakeInstrument(SweepState& state) : state_(state) {}
 

@@ -9,8 +9,8 @@
 
 #include "sweep/range_settings.h"
 #include "sweep/sweep_view.h"
-#include "ui/apply_range.h"
-#include "ui/chart_model.h"
+#include "chart/apply_range.h"
+#include "chart/chart_model.h"
 
 class FakeSweepView : public SweepView {
  public:

@@ -8,7 +8,7 @@
 #include <random>
 #include <string>
 
-#include "sweep/app_error.h"
+#include "common/app_error.h"
 
 using number_text::FormatGeneral;
 using number_text::ParseFloat;

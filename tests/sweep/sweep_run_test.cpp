@@ -8,7 +8,7 @@
 
 #include "fake_instrument.h"
 #include "fake_sweep_view.h"
-#include "sweep/app_error.h"
+#include "common/app_error.h"
 #include "sweep/numeric_rules.h"
 
 namespace {

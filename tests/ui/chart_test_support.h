@@ -4,8 +4,8 @@
 #include <QApplication>
 #include <QImage>
 
-#include "ui/apply_range.h"
-#include "ui/chart_model.h"
+#include "chart/apply_range.h"
+#include "chart/chart_model.h"
 #include "ui/chart_view.h"
 
 inline ChartModel ModelWithAxes(double fmin, double fmax, double mindb, double maxdb) {

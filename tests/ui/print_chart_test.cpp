@@ -23,7 +23,7 @@
 #include "chart_test_support.h"
 #include "pdf_printers.h"
 #include "temp_folder.h"
-#include "sweep/app_error.h"
+#include "common/app_error.h"
 #include "ui/print_factory.h"
 
 namespace {

@@ -1,5 +1,5 @@
 // ApplyRange and its start-up variant.
-#include "ui/apply_range.h"
+#include "chart/apply_range.h"
 
 #include <algorithm>
 

@@ -1,5 +1,5 @@
 // ApplyRange: the order of the five conversions, the order of the axis changes, and the start-up variant.
-#include "ui/apply_range.h"
+#include "chart/apply_range.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "fake_sweep_view.h"
-#include "sweep/app_error.h"
+#include "common/app_error.h"
 #include "sweep/number_text.h"
 
 namespace {

@@ -1,9 +1,9 @@
 // The insertion rule of the points, the axis rule and the title rule.
-#include "ui/chart_model.h"
+#include "chart/chart_model.h"
 
 #include <utility>
 
-#include "sweep/app_error.h"
+#include "common/app_error.h"
 
 bool ChartAxis::SetMinimum(double value) {
   if (value == minimum_) return false;

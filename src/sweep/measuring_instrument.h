@@ -1,11 +1,11 @@
-// What the sweep run needs of the instrument: one frame out and one level reply in per point.
+// The interface the sweep run measures through: one frame out and one level reply in per point.
 #pragma once
 
 #include <string>
 
-class Instrument {
+class MeasuringInstrument {
  public:
-  virtual ~Instrument() = default;
+  virtual ~MeasuringInstrument() = default;
   virtual void SendFrequency(double megahertz) = 0;
   // Waits for one level reply; sets SweepState::TimedOut when none came.
   virtual double ReadLevel() = 0;

@@ -1,5 +1,5 @@
 // The chart model: the axis rule, the insertion order of points, clearing, and the title rule.
-#include "ui/chart_model.h"
+#include "chart/chart_model.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "sweep/app_error.h"
+#include "common/app_error.h"
 
 namespace {
 

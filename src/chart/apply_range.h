@@ -3,7 +3,7 @@
 
 #include "sweep/range_settings.h"
 #include "sweep/sweep_view.h"
-#include "ui/chart_model.h"
+#include "chart/chart_model.h"
 
 // Parses edFmin, edFmax, edFstep, edMindb, edMaxdb in this order, storing each value as soon as it converts;
 // then sets the level axis (if MaxDb > MinDb) and the frequency axis, opened to 0..150,000,000 first
