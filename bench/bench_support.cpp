@@ -30,7 +30,7 @@ Summary SettleDelayMicroseconds(int runs) {
   volatile double sink = 0;
   for (int i = 0; i < runs; ++i) {
     const auto start = Clock::now();
-    sink = sink + SettleDelay();
+    sink = sink + sweep::SettleDelay();
     samples.push_back(Microseconds(Clock::now() - start));
   }
   return Summarise(samples);

@@ -34,18 +34,18 @@ int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication application(argc, argv);
 
-  ChartModel model;
-  model.SetAxisMaximum(ChartAxisId::BottomAxis, kMaxPoints + 2 * kMeasuredPoints);
-  model.SetAxisMinimum(ChartAxisId::BottomAxis, 0);
-  model.SetAxisMaximum(ChartAxisId::LeftAxis, 5);
-  model.SetAxisMinimum(ChartAxisId::LeftAxis, -90);
+  chart::ChartModel model;
+  model.SetAxisMaximum(chart::ChartAxisId::BottomAxis, kMaxPoints + 2 * kMeasuredPoints);
+  model.SetAxisMinimum(chart::ChartAxisId::BottomAxis, 0);
+  model.SetAxisMaximum(chart::ChartAxisId::LeftAxis, 5);
+  model.SetAxisMinimum(chart::ChartAxisId::LeftAxis, -90);
 
   // The main window's shape: the chart left of the 184-pixel panel.
   QWidget window;
   auto* layout = new QHBoxLayout(&window);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(0);
-  auto* chart = new ChartView(model, &window);
+  auto* chart = new ui::ChartView(model, &window);
   auto* panel = new QWidget(&window);
   panel->setFixedWidth(kPanelWidth);
   layout->addWidget(chart, 1);

@@ -101,7 +101,7 @@ bool SweepBareClient(const std::string& device, int points) {
   pty::MakeRaw(fd);
   bool ok = true;
   for (int i = 0; i < points && ok; ++i) {
-    const std::vector<std::uint8_t> frame = frames::SetFrequencyFrame(10 + 0.001 * i);
+    const std::vector<std::uint8_t> frame = instrument::frames::SetFrequencyFrame(10 + 0.001 * i);
     WriteAll(fd, frame.data(), frame.size());
     std::size_t got = 0;
     while (got < kReplyBytes && ok) {

@@ -8,6 +8,8 @@
 #include "sweep/numeric_rules.h"
 #include "x87_numeric_reference.h"
 
+using namespace test_support;
+
 namespace {
 
 constexpr std::int32_t kPoints = 14901;  // 1 to 150 MHz in steps of 0.01
@@ -59,7 +61,7 @@ void Measure(const char* name, PointFrequency pointFrequency, KhzValue khzValue,
 int main() {
   std::printf("ns per point over %d points (1 to 150 MHz step 0.01), %d runs: median and p99\n", kPoints, kRuns);
   std::printf("%-28s %17s %17s %17s\n", "", "point frequency", "kHz value", "level");
-  Measure("portable (Extended)", numeric_rules::PointFrequency, numeric_rules::KhzValue, numeric_rules::LevelFromValue);
+  Measure("portable (Extended)", sweep::numeric_rules::PointFrequency, sweep::numeric_rules::KhzValue, sweep::numeric_rules::LevelFromValue);
 #ifdef QUENRIK_X87_REFERENCE
   Measure("x87 long double", x87_reference::PointFrequency, x87_reference::KhzValue, x87_reference::LevelFromValue);
 #endif

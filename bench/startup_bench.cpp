@@ -14,6 +14,8 @@
 #include "pseudo_terminal.h"
 #include "temp_folder.h"
 
+using namespace test_support;
+
 namespace {
 
 constexpr int kRuns = 10;

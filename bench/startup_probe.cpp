@@ -44,13 +44,13 @@ int main(int argc, char** argv) {
   long long applicationReady = 0;
   long long windowBuilt = 0;
   FirstPaintProbe probe;
-  RunOptions options;
+  app::RunOptions options;
   options.applicationReady = [&] {
     applicationReady = Now();
     QCoreApplication::instance()->installEventFilter(&probe);
   };
   options.windowBuilt = [&] { windowBuilt = Now(); };
-  const int result = RunQuenrik(argc, argv, options);
+  const int result = app::RunQuenrik(argc, argv, options);
   if (result == 0) std::printf("%lld %lld %lld\n", applicationReady, windowBuilt, probe.painted);
   return result;
 }

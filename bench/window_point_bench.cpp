@@ -15,6 +15,8 @@
 #include "temp_folder.h"
 #include "ui/main_window.h"
 
+using namespace test_support;
+
 namespace {
 
 constexpr int kMeasured = 400;
@@ -28,7 +30,7 @@ double Level(int i) { return -45 + 40 * std::sin(i * 0.01) + 5 * std::sin(i * 0.
 // Point i of a sweep in the given direction: ascending ones land at the end of the chart, descending at the front.
 double SweepFrequency(int i, bool descending) { return Frequency(descending ? kMostShown + kMeasured - i : i); }
 
-void Fill(TForm1& form, int shown, bool descending) {
+void Fill(ui::TForm1& form, int shown, bool descending) {
   form.ClearPlot();
   for (int i = 0; i < shown; ++i) form.AddPoint(SweepFrequency(i, descending), Level(i));
   form.ProcessPendingEvents();
@@ -39,13 +41,13 @@ struct PointCosts {
   bench::Summary whole;  // with ShowPointValues first
 };
 
-PointCosts MeasurePoints(TForm1& form, int shown, bool descending) {
+PointCosts MeasurePoints(ui::TForm1& form, int shown, bool descending) {
   Fill(form, shown, descending);
   std::vector<double> chart, whole;
   for (int i = shown; i < shown + kMeasured; ++i) {
     const double frequency = SweepFrequency(i, descending);
     const auto start = bench::Clock::now();
-    form.ShowPointValues(FrequencyText(frequency), LevelText(Level(i)));
+    form.ShowPointValues(sweep::FrequencyText(frequency), sweep::LevelText(Level(i)));
     const auto shownValues = bench::Clock::now();
     form.AddPoint(frequency, Level(i));
     form.ProcessPendingEvents();
@@ -57,7 +59,7 @@ PointCosts MeasurePoints(TForm1& form, int shown, bool descending) {
 }
 
 // The first point of the next sweep: ClearPlot over a chart showing `shown` points, AddPoint, ProcessPendingEvents.
-bench::Summary MeasureSweepStarts(TForm1& form, int shown) {
+bench::Summary MeasureSweepStarts(ui::TForm1& form, int shown) {
   std::vector<double> samples;
   for (int sweep = 0; sweep < 20; ++sweep) {
     Fill(form, shown, false);
@@ -78,9 +80,9 @@ int main(int argc, char** argv) {
   QApplication application(argc, argv);
 
   pty::PseudoTerminal port;
-  FormConfig config;
+  ui::FormConfig config;
   config.settingsPath = bench::WriteSettings(folder.Path(), port.DevicePath(), {"1", "150", "0.00745"});
-  TForm1 form(config);
+  ui::TForm1 form(config);
   bench::ShowMaximised(form);
 
   std::printf("window per point, no wire: platform %s, window %d x %d, %d points measured per row\n",

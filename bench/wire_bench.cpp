@@ -21,6 +21,8 @@
 #include "temp_folder.h"
 #include "ui/main_window.h"
 
+using namespace test_support;
+
 namespace {
 
 struct SweepSize {
@@ -84,22 +86,22 @@ int SweepsFor(int points, bool quick) {
 
 // The window as the program builds it; it counts the sweeps the run starts and clicks Stop during the last one, and
 // notes when each point reached the view (ShowPointValues) and when its ProcessPendingEvents returned.
-class BenchForm : public TForm1 {
+class BenchForm : public ui::TForm1 {
  public:
-  BenchForm(const FormConfig& config, int sweeps) : TForm1(config), sweeps_(sweeps) {}
+  BenchForm(const ui::FormConfig& config, int sweeps) : ui::TForm1(config), sweeps_(sweeps) {}
 
   void ClearPlot() override {
-    TForm1::ClearPlot();
+    ui::TForm1::ClearPlot();
     // The run clears once before its first sweep and once at the start of every sweep.
     if (++clears_ == sweeps_ + 1)
       QMetaObject::invokeMethod(findChild<QPushButton*>("btnStop"), "click", Qt::QueuedConnection);
   }
   void ShowPointValues(const std::string& freqText, const std::string& levelText) override {
     shown_.push_back(bench::Clock::now());
-    TForm1::ShowPointValues(freqText, levelText);
+    ui::TForm1::ShowPointValues(freqText, levelText);
   }
   void ProcessPendingEvents() override {
-    TForm1::ProcessPendingEvents();
+    ui::TForm1::ProcessPendingEvents();
     processed_.push_back(bench::Clock::now());
   }
   const std::vector<bench::Clock::time_point>& Shown() const { return shown_; }
@@ -143,7 +145,7 @@ struct WindowRun {
 };
 
 WindowRun SweepWindow(const SweepSize& size, int sweeps, const std::string& device, const std::string& folder) {
-  FormConfig config;
+  ui::FormConfig config;
   config.settingsPath = bench::WriteSettings(folder, device, {size.fmin, size.fmax, size.fstep});
   BenchForm form(config, sweeps);
   bench::ShowMaximised(form);
@@ -226,7 +228,7 @@ int main(int argc, char** argv) {
   }
   for (const int points : options->sizes) {
     const SweepSize* size = FindSize(points);
-    if (!size || numeric_rules::PointCount(Number(size->fmin), Number(size->fmax), Number(size->fstep)) != points) {
+    if (!size || sweep::numeric_rules::PointCount(Number(size->fmin), Number(size->fmax), Number(size->fstep)) != points) {
       std::fprintf(stderr, "no range for a sweep of %d points\n", points);
       return 2;
     }

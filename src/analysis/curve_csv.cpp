@@ -21,3 +21,4 @@ std::string CsvRow(int sweep, const Point& point) {
 }
 
 }  // namespace analysis
+

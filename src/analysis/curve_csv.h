@@ -19,3 +19,4 @@ std::string FixedText(std::optional<double> value, int decimals);
 std::string CsvRow(int sweep, const Point& point);
 
 }  // namespace analysis
+

@@ -75,3 +75,4 @@ std::vector<std::string> FigureLines(const FilterFigures& figures) {
 }
 
 }  // namespace analysis
+

@@ -45,3 +45,4 @@ FilterFigures AnalyseResponse(std::span<const Point> points);
 std::vector<std::string> FigureLines(const FilterFigures& figures);
 
 }  // namespace analysis
+

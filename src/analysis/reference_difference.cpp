@@ -24,3 +24,4 @@ std::vector<Point> DifferenceToReference(std::span<const Point> points, std::spa
 }
 
 }  // namespace analysis
+

@@ -18,3 +18,4 @@ double ReferenceLevelAt(std::span<const Point> reference, double mhz);
 std::vector<Point> DifferenceToReference(std::span<const Point> points, std::span<const Point> reference);
 
 }  // namespace analysis
+

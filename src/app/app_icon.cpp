@@ -4,7 +4,11 @@
 #include <QGuiApplication>
 #include <QIcon>
 
+namespace app {
+
 void SetApplicationIcon() {
   QGuiApplication::setWindowIcon(QIcon(":/quenrik/quenrik.svg"));
   QGuiApplication::setDesktopFileName("quenrik");
 }
+
+}  // namespace app

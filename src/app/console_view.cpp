@@ -6,7 +6,9 @@
 #include "sweep/point_text.h"
 #include "chart/apply_range.h"
 
-ConsoleView::ConsoleView(RangeSettings& range, std::FILE* out, std::FILE* err, PointFormat format)
+namespace app {
+
+ConsoleView::ConsoleView(sweep::RangeSettings& range, std::FILE* out, std::FILE* err, PointFormat format)
     : range_(range), out_(out), err_(err), format_(format) {
   if (format_ == PointFormat::Csv) std::fprintf(out_, "%s\n", analysis::kCsvHeader);
 }
@@ -18,13 +20,13 @@ void ConsoleView::EnableButtons(bool) {}
 // The point is printed from AddPoint, which has the numbers the CSV needs.
 void ConsoleView::ShowPointValues(const std::string&, const std::string&) {}
 
-MessageResult ConsoleView::ShowMessageBox(const std::string& text, const std::string&, MessageStyle style) {
+sweep::MessageResult ConsoleView::ShowMessageBox(const std::string& text, const std::string&, sweep::MessageStyle style) {
   std::fprintf(err_, "%s\n", text.c_str());
   std::fflush(err_);
-  if (style == MessageStyle::Warning) ++warnings_;
-  if (style == MessageStyle::Error) ++errors_;
+  if (style == sweep::MessageStyle::Warning) ++warnings_;
+  if (style == sweep::MessageStyle::Error) ++errors_;
   // The only question is whether to overwrite the file named on the command line: the user asked for it.
-  return style == MessageStyle::Question ? MessageResult::Yes : MessageResult::Ok;
+  return style == sweep::MessageStyle::Question ? sweep::MessageResult::Yes : sweep::MessageResult::Ok;
 }
 
 void ConsoleView::ProcessPendingEvents() {
@@ -37,7 +39,7 @@ void ConsoleView::ProcessPendingEvents() {
 
 void ConsoleView::RepaintNow() {}
 
-std::optional<std::string> ConsoleView::ChooseFile(FileKind, const std::string&) { return chosenFile_; }
+std::optional<std::string> ConsoleView::ChooseFile(sweep::FileKind, const std::string&) { return chosenFile_; }
 
 void ConsoleView::ClearPlot() {
   ++sweepsStarted_;
@@ -47,7 +49,7 @@ void ConsoleView::ClearPlot() {
 void ConsoleView::AddPoint(double frequency, double level) {
   sweep_.push_back({frequency, level});
   // A loaded file is complete as it stands; a sweep once it has every point of the range.
-  if (printLoaded_ || sweep_.size() == static_cast<std::size_t>(numeric_rules::PointCount(range_.Fmin, range_.Fmax,
+  if (printLoaded_ || sweep_.size() == static_cast<std::size_t>(sweep::numeric_rules::PointCount(range_.Fmin, range_.Fmax,
                                                                                              range_.Fstep))) {
     lastComplete_ = sweep_;
   }
@@ -59,7 +61,7 @@ void ConsoleView::PrintPoint(double frequency, double level) {
   if (format_ == PointFormat::Text) {
     // Plotting tools read sweeps separated by a blank line as separate data blocks.
     if (lastPrintedSweep_ != 0 && sweep != lastPrintedSweep_) std::fputs("\n", out_);
-    std::fprintf(out_, "%s\t%s\n", FrequencyText(frequency).c_str(), LevelText(level).c_str());
+    std::fprintf(out_, "%s\t%s\n", sweep::FrequencyText(frequency).c_str(), sweep::LevelText(level).c_str());
   } else if (format_ == PointFormat::Csv) {
     std::fprintf(out_, "%s\n", analysis::CsvRow(sweep, {frequency, level}).c_str());
   }
@@ -71,19 +73,21 @@ const std::vector<analysis::Point>& ConsoleView::LastCompleteSweep() const { ret
 
 void ConsoleView::ApplyRange() {
   // The window's rules, axes included, so a range or file the window refuses is refused here too.
-  ::ApplyRange(*this, range_, chart_);
+  chart::ApplyRange(*this, range_, chart_);
   if (printLoaded_ && format_ == PointFormat::Text) {
-    std::fprintf(out_, "# fmin=%s\n# fmax=%s\n", FieldText(EditField::edFmin).c_str(),
-                 FieldText(EditField::edFmax).c_str());
+    std::fprintf(out_, "# fmin=%s\n# fmax=%s\n", FieldText(sweep::EditField::edFmin).c_str(),
+                 FieldText(sweep::EditField::edFmax).c_str());
     std::fflush(out_);
   }
 }
 
 void ConsoleView::PrintChart() {}
 
-std::string ConsoleView::FieldText(EditField field) const {
+std::string ConsoleView::FieldText(sweep::EditField field) const {
   const auto it = fields_.find(field);
   return it == fields_.end() ? std::string() : it->second;
 }
 
-void ConsoleView::SetFieldText(EditField field, const std::string& text) { fields_[field] = text; }
+void ConsoleView::SetFieldText(sweep::EditField field, const std::string& text) { fields_[field] = text; }
+
+}  // namespace app

@@ -13,6 +13,8 @@
 #include "sweep/sweep_view.h"
 #include "chart/chart_model.h"
 
+namespace app {
+
 // How the points go to standard output.
 enum class PointFormat {
   Text,      // "frequency<TAB>level" as the window shows them, a blank line between sweeps, "# " comment lines
@@ -20,23 +22,23 @@ enum class PointFormat {
   Analysis,  // no points: the filter figures of the last complete sweep are printed at the end
 };
 
-class ConsoleView : public SweepView {
+class ConsoleView : public sweep::SweepView {
  public:
-  ConsoleView(RangeSettings& range, std::FILE* out, std::FILE* err, PointFormat format = PointFormat::Text);
+  ConsoleView(sweep::RangeSettings& range, std::FILE* out, std::FILE* err, PointFormat format = PointFormat::Text);
 
   void SetStatusText(int panel, const std::string& text) override;
   void EnableButtons(bool on) override;
   void ShowPointValues(const std::string& freqText, const std::string& levelText) override;
-  MessageResult ShowMessageBox(const std::string& text, const std::string& caption, MessageStyle style) override;
+  sweep::MessageResult ShowMessageBox(const std::string& text, const std::string& caption, sweep::MessageStyle style) override;
   void ProcessPendingEvents() override;
   void RepaintNow() override;
-  std::optional<std::string> ChooseFile(FileKind kind, const std::string& proposedName) override;
+  std::optional<std::string> ChooseFile(sweep::FileKind kind, const std::string& proposedName) override;
   void ClearPlot() override;
   void AddPoint(double frequency, double level) override;
   void ApplyRange() override;
   void PrintChart() override;
-  std::string FieldText(EditField field) const override;
-  void SetFieldText(EditField field, const std::string& text) override;
+  std::string FieldText(sweep::EditField field) const override;
+  void SetFieldText(sweep::EditField field, const std::string& text) override;
   char DecimalSeparator() const override { return '.'; }
 
   // Stop is pressed during this sweep (1 = the first), so exactly that many whole sweeps are measured.
@@ -57,12 +59,12 @@ class ConsoleView : public SweepView {
  private:
   void PrintPoint(double frequency, double level);
 
-  RangeSettings& range_;
-  ChartModel chart_;
+  sweep::RangeSettings& range_;
+  chart::ChartModel chart_;
   std::FILE* out_;
   std::FILE* err_;
   PointFormat format_;
-  std::map<EditField, std::string> fields_;
+  std::map<sweep::EditField, std::string> fields_;
   std::function<void()> stop_;
   std::optional<std::string> chosenFile_;
   int sweepsStarted_ = -1;  // the first ClearPlot comes from Start, before the first sweep
@@ -76,3 +78,5 @@ class ConsoleView : public SweepView {
   int warnings_ = 0;
   int errors_ = 0;
 };
+
+}  // namespace app

@@ -44,16 +44,16 @@ void OnInterrupt(int) {
 }
 
 // A command line that cannot be run as written: the message names the option.
-class UsageError : public AppError {
+class UsageError : public common::AppError {
  public:
-  using AppError::AppError;
+  using common::AppError::AppError;
 };
 
 struct Options {
   std::optional<std::string> port, fmin, fmax, fstep, save, load;
   int sweeps = 1;
-  int timeoutMs = InstrumentLink::kReadTimeoutMs;
-  PointFormat format = PointFormat::Text;
+  int timeoutMs = instrument::InstrumentLink::kReadTimeoutMs;
+  app::PointFormat format = app::PointFormat::Text;
   bool listPorts = false;
 };
 
@@ -69,8 +69,8 @@ int PositiveInteger(const QString& text, const char* option) {
 // A range value, with a full stop whatever the locale.
 std::string RangeText(const QString& text, const char* option) {
   try {
-    number_text::ParseFloat(text.toStdString(), '.');
-  } catch (const AppError& error) {
+    sweep::number_text::ParseFloat(text.toStdString(), '.');
+  } catch (const common::AppError& error) {
     throw UsageError(std::string(option) + ": " + error.what());
   }
   return text.toStdString();
@@ -131,14 +131,14 @@ std::optional<Options> ParseCommandLine(const QStringList& arguments) {
   if (parser.isSet(format)) {
     const QString name = parser.value(format);
     if (name == "csv") {
-      options.format = PointFormat::Csv;
+      options.format = app::PointFormat::Csv;
     } else if (name != "text") {
       throw UsageError("--format: '" + name.toStdString() + "' is neither text nor csv");
     }
   }
   if (parser.isSet(analyse)) {
     if (parser.isSet(format)) throw UsageError("--analyse prints figures, not points: leave out --format");
-    options.format = PointFormat::Analysis;
+    options.format = app::PointFormat::Analysis;
   }
   options.listPorts = parser.isSet(listPorts);
   if (options.load && (options.save || parser.isSet(sweeps))) {
@@ -147,9 +147,9 @@ std::optional<Options> ParseCommandLine(const QStringList& arguments) {
   return options;
 }
 
-void PrintFigures(const ConsoleView& view) {
+void PrintFigures(const app::ConsoleView& view) {
   const std::vector<analysis::Point>& points = view.LastCompleteSweep();
-  if (points.empty()) throw AppError("No complete sweep to analyse");
+  if (points.empty()) throw common::AppError("No complete sweep to analyse");
   for (const std::string& line : analysis::FigureLines(analysis::AnalyseResponse(points))) {
     std::printf("%s\n", line.c_str());
   }
@@ -157,45 +157,45 @@ void PrintFigures(const ConsoleView& view) {
 
 int Run(const Options& options) {
   if (options.listPorts) {
-    std::fputs(PortListText(SerialPortsPresent()).c_str(), stdout);
+    std::fputs(instrument::PortListText(instrument::SerialPortsPresent()).c_str(), stdout);
     return kEveryPointAnswered;
   }
-  RangeSettings range;
-  SweepState state;
-  ConsoleView view(range, stdout, stderr, options.format);
-  const StoredSettings stored = ReadSettings(SettingsFilePath(), SystemDecimalSeparator());
+  sweep::RangeSettings range;
+  sweep::SweepState state;
+  app::ConsoleView view(range, stdout, stderr, options.format);
+  const storage::StoredSettings stored = storage::ReadSettings(storage::SettingsFilePath(), storage::SystemDecimalSeparator());
 
   // Missing range options come from the settings file.
   const auto rangeText = [](const std::optional<std::string>& option, double storedValue) {
-    return option ? *option : number_text::FormatGeneral(storedValue, '.');
+    return option ? *option : sweep::number_text::FormatGeneral(storedValue, '.');
   };
-  view.SetFieldText(EditField::edJmeno, stored.Title);
-  view.SetFieldText(EditField::edFmin, rangeText(options.fmin, stored.Range.Fmin));
-  view.SetFieldText(EditField::edFmax, rangeText(options.fmax, stored.Range.Fmax));
-  view.SetFieldText(EditField::edFstep, rangeText(options.fstep, stored.Range.Fstep));
-  view.SetFieldText(EditField::edMindb, number_text::FormatGeneral(stored.Range.MinDb, '.'));
-  view.SetFieldText(EditField::edMaxdb, number_text::FormatGeneral(stored.Range.MaxDb, '.'));
+  view.SetFieldText(sweep::EditField::edJmeno, stored.Title);
+  view.SetFieldText(sweep::EditField::edFmin, rangeText(options.fmin, stored.Range.Fmin));
+  view.SetFieldText(sweep::EditField::edFmax, rangeText(options.fmax, stored.Range.Fmax));
+  view.SetFieldText(sweep::EditField::edFstep, rangeText(options.fstep, stored.Range.Fstep));
+  view.SetFieldText(sweep::EditField::edMindb, sweep::number_text::FormatGeneral(stored.Range.MinDb, '.'));
+  view.SetFieldText(sweep::EditField::edMaxdb, sweep::number_text::FormatGeneral(stored.Range.MaxDb, '.'));
 
-  MeasurementCommands files(state, view);
+  storage::MeasurementCommands files(state, view);
   if (options.load) {
     view.ChooseFileResult(*options.load);
     view.PrintLoadedPoints(true);
     files.btnLoadClick();
     if (view.WarningsShown() != 0) return kError;
-    if (options.format == PointFormat::Analysis) PrintFigures(view);
+    if (options.format == app::PointFormat::Analysis) PrintFigures(view);
     return kEveryPointAnswered;
   }
 
-  QtSerialPort port;
-  InstrumentLink link(port, state, view, options.timeoutMs);
+  instrument::QtSerialPort port;
+  instrument::InstrumentLink link(port, state, view, options.timeoutMs);
   link.PortName = options.port ? *options.port : stored.PortName;
   link.OpenSerialPort();
   if (!link.Connected()) {
-    std::fprintf(stderr, "%s", CantOpenPortDetail(link.PortName).c_str());
+    std::fprintf(stderr, "%s", instrument::CantOpenPortDetail(link.PortName).c_str());
     return kError;
   }
 
-  SweepRun run(range, state, link, view);
+  sweep::SweepRun run(range, state, link, view);
   view.StopDuringSweep(options.sweeps);
   view.OnStop([&run] { run.btnStopClick(); });
   view.WatchInterrupts(&gInterrupts);
@@ -208,7 +208,7 @@ int Run(const Options& options) {
     files.btnSaveClick();
   }
   if (view.ErrorsShown() != 0) return kError;
-  if (options.format == PointFormat::Analysis) PrintFigures(view);
+  if (options.format == app::PointFormat::Analysis) PrintFigures(view);
   if (gInterrupts > 0) return kInterrupted;
   return timedOut ? kPointTimedOut : kEveryPointAnswered;
 }
@@ -231,7 +231,7 @@ int main(int argc, char** argv) {
   sigaction(SIGINT, &action, nullptr);
   try {
     return Run(*options);
-  } catch (const AppError& error) {
+  } catch (const common::AppError& error) {
     std::fprintf(stderr, "%s\n", error.what());
     return kError;
   }

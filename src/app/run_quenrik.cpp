@@ -13,27 +13,29 @@
 #include "ui/error_display.h"
 #include "ui/main_window.h"
 
+namespace app {
+
 int RunQuenrik(int argc, char** argv, const RunOptions& options) {
   if (const std::optional<int> status = AnswerWindowCommandLine(argc, argv)) return *status;
   QApplication application(argc, argv);
   SetApplicationIcon();
-  QApplication::setApplicationName(ApplicationTitle(QString::fromLocal8Bit(argv[0])));
+  QApplication::setApplicationName(ui::ApplicationTitle(QString::fromLocal8Bit(argv[0])));
   if (options.applicationReady) options.applicationReady();
 
-  std::unique_ptr<TForm1> form;
+  std::unique_ptr<ui::TForm1> form;
   try {
-    FormConfig config;
-    config.settingsPath = SettingsFilePath();
-    form = std::make_unique<TForm1>(config);
+    ui::FormConfig config;
+    config.settingsPath = storage::SettingsFilePath();
+    form = std::make_unique<ui::TForm1>(config);
   } catch (const std::exception& error) {
-    ShowErrorDisplay(error);
+    ui::ShowErrorDisplay(error);
     return 1;
   }
   // Destroyed before the main window, which writes the settings as it goes.
-  auto aboutForm = std::make_unique<TAboutForm>(form.get());
+  auto aboutForm = std::make_unique<ui::TAboutForm>(form.get());
   form->SetAboutForm(aboutForm.get());
   // At logout or shutdown the program ends as a close does: the run after its point, the settings written.
-  EndSignals endSignals([&form] { form->CloseOnRequest(); });
+  ui::EndSignals endSignals([&form] { form->CloseOnRequest(); });
   if (options.windowBuilt) options.windowBuilt();
   form->showMaximized();
   const int result = QApplication::exec();
@@ -41,3 +43,5 @@ int RunQuenrik(int argc, char** argv, const RunOptions& options) {
   form.reset();
   return result;
 }
+
+}  // namespace app

@@ -6,6 +6,8 @@
 
 #include <cstdio>
 
+namespace app {
+
 std::optional<int> AnswerWindowCommandLine(int argc, char** argv) {
   QStringList arguments;
   for (int i = 0; i < argc; ++i) arguments << QString::fromLocal8Bit(argv[i]);
@@ -36,3 +38,5 @@ std::optional<int> AnswerWindowCommandLine(int argc, char** argv) {
   }
   return std::nullopt;
 }
+
+}  // namespace app

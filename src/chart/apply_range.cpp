@@ -5,22 +5,24 @@
 
 #include "sweep/number_text.h"
 
+namespace chart {
+
 namespace {
 
 constexpr double kFrequencyAxisOpenMaximum = 150000000;
 
-void ParseRangeFields(const SweepView& fields, RangeSettings& range) {
+void ParseRangeFields(const sweep::SweepView& fields, sweep::RangeSettings& range) {
   const char separator = fields.DecimalSeparator();
-  range.Fmin = number_text::ParseFloat(fields.FieldText(EditField::edFmin), separator);
-  range.Fmax = number_text::ParseFloat(fields.FieldText(EditField::edFmax), separator);
-  range.Fstep = number_text::ParseFloat(fields.FieldText(EditField::edFstep), separator);
-  range.MinDb = number_text::ParseFloat(fields.FieldText(EditField::edMindb), separator);
-  range.MaxDb = number_text::ParseFloat(fields.FieldText(EditField::edMaxdb), separator);
+  range.Fmin = sweep::number_text::ParseFloat(fields.FieldText(sweep::EditField::edFmin), separator);
+  range.Fmax = sweep::number_text::ParseFloat(fields.FieldText(sweep::EditField::edFmax), separator);
+  range.Fstep = sweep::number_text::ParseFloat(fields.FieldText(sweep::EditField::edFstep), separator);
+  range.MinDb = sweep::number_text::ParseFloat(fields.FieldText(sweep::EditField::edMindb), separator);
+  range.MaxDb = sweep::number_text::ParseFloat(fields.FieldText(sweep::EditField::edMaxdb), separator);
 }
 
 }  // namespace
 
-void ApplyRange(const SweepView& fields, RangeSettings& range, ChartModel& chart) {
+void ApplyRange(const sweep::SweepView& fields, sweep::RangeSettings& range, ChartModel& chart) {
   ParseRangeFields(fields, range);
   if (range.MaxDb > range.MinDb) {
     chart.SetAxisMinimum(ChartAxisId::LeftAxis, range.MinDb);
@@ -40,10 +42,12 @@ void WidenThenSet(ChartModel& chart, ChartAxisId id, double minimum, double maxi
   chart.SetAxisMaximum(id, maximum);
 }
 
-void ApplyRangeAtStartUp(const SweepView& fields, RangeSettings& range, ChartModel& chart) {
+void ApplyRangeAtStartUp(const sweep::SweepView& fields, sweep::RangeSettings& range, ChartModel& chart) {
   ParseRangeFields(fields, range);
   if (range.MaxDb > range.MinDb)
     WidenThenSet(chart, ChartAxisId::LeftAxis, range.MinDb, range.MaxDb);
   if (range.Fmax > range.Fmin)
     WidenThenSet(chart, ChartAxisId::BottomAxis, range.Fmin, range.Fmax);
 }
+
+}  // namespace chart

@@ -5,15 +5,19 @@
 #include "sweep/sweep_view.h"
 #include "chart/chart_model.h"
 
+namespace chart {
+
 // Parses edFmin, edFmax, edFstep, edMindb, edMaxdb in this order, storing each value as soon as it converts;
 // then sets the level axis (if MaxDb > MinDb) and the frequency axis, opened to 0..150,000,000 first
 // (if Fmax > Fmin). The first conversion error or refused axis change ends it; what was done before stays.
-void ApplyRange(const SweepView& fields, RangeSettings& range, ChartModel& chart);
+void ApplyRange(const sweep::SweepView& fields, sweep::RangeSettings& range, ChartModel& chart);
 
 // The ApplyRange of start-up: the same parsing, but each axis is first widened to take the new range, so a
 // stored range is never refused there and the program always starts with the axes showing it.
-void ApplyRangeAtStartUp(const SweepView& fields, RangeSettings& range, ChartModel& chart);
+void ApplyRangeAtStartUp(const sweep::SweepView& fields, sweep::RangeSettings& range, ChartModel& chart);
 
 // Sets an axis to minimum..maximum whatever it showed before: the maximum is first raised (never below the current
 // one), so neither change is refused.
 void WidenThenSet(ChartModel& chart, ChartAxisId id, double minimum, double maximum);
+
+}  // namespace chart

@@ -5,16 +5,18 @@
 
 #include "common/app_error.h"
 
+namespace chart {
+
 bool ChartAxis::SetMinimum(double value) {
   if (value == minimum_) return false;
-  if (value > maximum_) throw AppError("Axis Minimum Value must be <= Maximum");
+  if (value > maximum_) throw common::AppError("Axis Minimum Value must be <= Maximum");
   minimum_ = value;
   return true;
 }
 
 bool ChartAxis::SetMaximum(double value) {
   if (value == maximum_) return false;
-  if (value < minimum_) throw AppError("Axis Maximum Value must be >= Minimum");
+  if (value < minimum_) throw common::AppError("Axis Maximum Value must be >= Minimum");
   maximum_ = value;
   return true;
 }
@@ -48,3 +50,5 @@ void ChartModel::SetTitleFromName(const std::string& name) {
   titleLine0_ = std::move(line);
   ++viewRevision_;
 }
+
+}  // namespace chart

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+namespace chart {
+
 struct ChartColour {
   std::uint8_t red = 0;
   std::uint8_t green = 0;
@@ -81,3 +83,5 @@ class ChartModel {
   std::uint64_t viewRevision_ = 0;
   std::uint64_t pointsRevision_ = 0;
 };
+
+}  // namespace chart

@@ -6,6 +6,8 @@
 
 #include "sweep/numeric_rules.h"
 
+namespace instrument {
+
 namespace frames {
 
 namespace {
@@ -36,7 +38,7 @@ std::string NineDigitText(std::int32_t value) {
 }
 
 std::vector<std::uint8_t> SetFrequencyFrame(double megahertz) {
-  const std::string digits = NineDigitText(numeric_rules::KhzValue(megahertz));
+  const std::string digits = NineDigitText(sweep::numeric_rules::KhzValue(megahertz));
   std::vector<std::uint8_t> frame;
   frame.reserve(digits.size() + 5);
   frame.push_back(kSoh);
@@ -61,3 +63,5 @@ std::int32_t ReplyValue(std::span<const std::uint8_t> text) {
 }
 
 }  // namespace frames
+
+}  // namespace instrument

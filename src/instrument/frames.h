@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+namespace instrument {
+
 namespace frames {
 
 inline constexpr std::uint8_t kSoh = 0x01;
@@ -28,3 +30,5 @@ constexpr bool IsStartMarker(std::uint8_t byte) { return (byte & 0x7F) == kStx; 
 std::int32_t ReplyValue(std::span<const std::uint8_t> text);
 
 }  // namespace frames
+
+}  // namespace instrument

@@ -8,6 +8,8 @@
 #include "instrument/frames.h"
 #include "sweep/numeric_rules.h"
 
+namespace instrument {
+
 PortDevices SystemPortDevices() { return {{"COM1", "/dev/ttyS0"}, {"COM2", "/dev/ttyS1"}}; }
 
 std::string DevicePathForPort(const std::string& portName, const PortDevices& devices) {
@@ -15,7 +17,7 @@ std::string DevicePathForPort(const std::string& portName, const PortDevices& de
   return found == devices.end() ? portName : found->second;
 }
 
-InstrumentLink::InstrumentLink(SerialPort& port, SweepState& state, SweepView& view, int readTimeoutMs,
+InstrumentLink::InstrumentLink(SerialPort& port, sweep::SweepState& state, sweep::SweepView& view, int readTimeoutMs,
                                PortDevices devices)
     : port_(port), state_(state), view_(view), readTimeoutMs_(readTimeoutMs), devices_(std::move(devices)) {}
 
@@ -23,7 +25,7 @@ void InstrumentLink::OpenSerialPort() {
   // A second open of a port already held would fail and leave the old connection dangling.
   ClosePort();
   if (!port_.Open(DevicePathForPort(PortName, devices_))) {
-    view_.ShowMessageBox("Can't open serial port", "Error", MessageStyle::Error);
+    view_.ShowMessageBox("Can't open serial port", "Error", sweep::MessageStyle::Error);
     return;
   }
   port_.ApplyLineSettings(LineSettings{});
@@ -66,14 +68,14 @@ double InstrumentLink::ReadLevel() {
       // A Stop or close the user made during this point is taken now: inside the box's own loop the main window
       // is blocked and the click would be thrown away.
       view_.ProcessPendingEvents();
-      view_.ShowMessageBox("Time out", "ERROR", MessageStyle::Warning);
+      view_.ShowMessageBox("Time out", "ERROR", sweep::MessageStyle::Warning);
     }
   } while (!frames::IsStartMarker(receive_[0]) && !state_.TimedOut);
 
   receive_[0] = 0;
   ReadIntoBuffer(5, readTimeoutMs_);
   for (std::size_t i = 0; i < 4; ++i) receive_[i] &= 0x7F;
-  return numeric_rules::LevelFromValue(frames::ReplyValue(std::span<const std::uint8_t>(receive_)));
+  return sweep::numeric_rules::LevelFromValue(frames::ReplyValue(std::span<const std::uint8_t>(receive_)));
 }
 
 bool InstrumentLink::Connected() const { return port_.IsOpen(); }
@@ -83,3 +85,5 @@ std::string InstrumentLink::LineName() const { return PortName; }
 void InstrumentLink::ReadIntoBuffer(std::size_t count, int timeoutMs) {
   if (port_.IsOpen()) port_.Read(receive_.data(), count, timeoutMs);
 }
+
+}  // namespace instrument

@@ -11,6 +11,8 @@
 #include "sweep/sweep_state.h"
 #include "sweep/sweep_view.h"
 
+namespace instrument {
+
 // The devices the port names of the Options menu stand for.
 using PortDevices = std::map<std::string, std::string>;
 // The program's own: "COM1" and "COM2" are the first two serial ports of the machine.
@@ -18,11 +20,11 @@ PortDevices SystemPortDevices();
 // The device a port name stands for: a name `devices` holds maps to its device, any other name is a path.
 std::string DevicePathForPort(const std::string& portName, const PortDevices& devices = SystemPortDevices());
 
-class InstrumentLink : public MeasuringInstrument {
+class InstrumentLink : public sweep::MeasuringInstrument {
  public:
   static constexpr int kReadTimeoutMs = 10000;
 
-  InstrumentLink(SerialPort& port, SweepState& state, SweepView& view, int readTimeoutMs = kReadTimeoutMs,
+  InstrumentLink(SerialPort& port, sweep::SweepState& state, sweep::SweepView& view, int readTimeoutMs = kReadTimeoutMs,
                  PortDevices devices = SystemPortDevices());
 
   // Opens and configures the port PortName names; a failure shows "Can't open serial port" and leaves the link
@@ -51,11 +53,13 @@ class InstrumentLink : public MeasuringInstrument {
   void ReadIntoBuffer(std::size_t count, int timeoutMs);
 
   SerialPort& port_;
-  SweepState& state_;
-  SweepView& view_;
+  sweep::SweepState& state_;
+  sweep::SweepView& view_;
   int readTimeoutMs_;
   PortDevices devices_;
   // Bytes 0 to 4 take the reply, byte 5 stays 0. It lives as long as the link: a short read parses what
   // earlier replies left in the bytes it did not fill.
   std::array<std::uint8_t, 6> receive_{};
 };
+
+}  // namespace instrument

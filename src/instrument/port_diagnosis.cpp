@@ -11,6 +11,8 @@
 #include <fstream>
 #include <system_error>
 
+namespace instrument {
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -124,3 +126,5 @@ std::string PortListText(const std::vector<SerialPortEntry>& ports) {
           "(quenrik-sweep also takes --port).\n";
   return text;
 }
+
+}  // namespace instrument

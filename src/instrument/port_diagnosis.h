@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+namespace instrument {
+
 // A serial port of this machine as the system describes it.
 struct SerialPortEntry {
   std::string device;        // "/dev/ttyUSB0"
@@ -40,3 +42,5 @@ std::string PortTroubleText(const PortDiagnosis& diagnosis);
 
 // The ports present, one a line with what is known of it, and how to choose one.
 std::string PortListText(const std::vector<SerialPortEntry>& ports);
+
+}  // namespace instrument

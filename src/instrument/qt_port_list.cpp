@@ -5,6 +5,8 @@
 
 #include "instrument/instrument_link.h"
 
+namespace instrument {
+
 std::vector<SerialPortEntry> SerialPortsPresent() {
   std::vector<SerialPortEntry> ports;
   for (const QSerialPortInfo& info : QSerialPortInfo::availablePorts()) {
@@ -19,3 +21,5 @@ std::vector<SerialPortEntry> SerialPortsPresent() {
 std::string CantOpenPortDetail(const std::string& portName) {
   return PortTroubleText(DiagnosePort(DevicePathForPort(portName))) + PortListText(SerialPortsPresent());
 }
+
+}  // namespace instrument

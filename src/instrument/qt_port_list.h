@@ -6,9 +6,13 @@
 
 #include "instrument/port_diagnosis.h"
 
+namespace instrument {
+
 // Every serial port QSerialPortInfo finds, with its /dev/serial/by-id names.
 std::vector<SerialPortEntry> SerialPortsPresent();
 
 // The detail for "Can't open serial port": the device tried for `portName` (a port name as the settings hold it),
 // the reason and its remedy, the ports present and how to choose one.
 std::string CantOpenPortDetail(const std::string& portName);
+
+}  // namespace instrument

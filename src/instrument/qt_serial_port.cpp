@@ -7,6 +7,8 @@
 #include <QString>
 #include <algorithm>
 
+namespace instrument {
+
 namespace {
 
 QSerialPort::DataBits QtDataBits(int bits) {
@@ -98,3 +100,5 @@ void QtSerialPort::CloseIfGone() {
   pollfd state{static_cast<int>(port_.handle()), 0, 0};
   if (poll(&state, 1, 0) > 0 && (state.revents & (POLLHUP | POLLERR | POLLNVAL))) Close();
 }
+
+}  // namespace instrument

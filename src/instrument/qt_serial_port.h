@@ -5,6 +5,8 @@
 
 #include "instrument/serial_port.h"
 
+namespace instrument {
+
 class QtSerialPort : public SerialPort {
  public:
   static constexpr int kWriteTimeoutMs = 1000;
@@ -45,3 +47,5 @@ class QtSerialPort : public SerialPort {
   int writeTimeoutMs_;
   bool busy_ = false;
 };
+
+}  // namespace instrument

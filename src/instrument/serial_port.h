@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string>
 
+namespace instrument {
+
 enum class ParityMode { None, Even, Odd };
 
 // The line settings the link requests on every open.
@@ -35,3 +37,5 @@ class SerialPort {
   // Never blocks longer than the time-out.
   virtual std::size_t Read(std::uint8_t* buffer, std::size_t size, int timeoutMs) = 0;
 };
+
+}  // namespace instrument

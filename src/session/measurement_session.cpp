@@ -7,7 +7,9 @@
 #include "storage/title_text.h"
 #include "chart/apply_range.h"
 
-MeasurementSession::MeasurementSession(std::unique_ptr<SerialPort> port, SweepView& view, SessionConfig config)
+namespace session {
+
+MeasurementSession::MeasurementSession(std::unique_ptr<instrument::SerialPort> port, sweep::SweepView& view, SessionConfig config)
     : config_(std::move(config)),
       view_(view),
       port_(std::move(port)),
@@ -16,25 +18,25 @@ MeasurementSession::MeasurementSession(std::unique_ptr<SerialPort> port, SweepVi
       files_(state_, view) {}
 
 std::string MeasurementSession::ReadStoredSettings(char separator) {
-  const StoredSettings stored = ReadSettings(config_.settingsPath, separator);
+  const storage::StoredSettings stored = storage::ReadSettings(config_.settingsPath, separator);
   measurementFolder_ = stored.Directory;
   link_.PortName = stored.PortName;
   range_ = stored.Range;
   storedTitle_ = stored.Title;
   state_.Running = false;
   state_.TimedOut = false;
-  return title_text::ForDisplay(stored.Title);
+  return storage::title_text::ForDisplay(stored.Title);
 }
 
 void MeasurementSession::OpenPortAndApplyRange() {
   link_.OpenSerialPort();
-  ApplyRangeAtStartUp(view_, range_, chart_);
+  chart::ApplyRangeAtStartUp(view_, range_, chart_);
 }
 
 void MeasurementSession::WriteSettingsAndClosePort(const std::string& shownTitle, char separator) {
   try {
-    const std::string title = title_text::ForStorage(storedTitle_, shownTitle);
-    WriteSettings(config_.settingsPath, {measurementFolder_, title, link_.PortName, range_}, separator);
+    const std::string title = storage::title_text::ForStorage(storedTitle_, shownTitle);
+    storage::WriteSettings(config_.settingsPath, {measurementFolder_, title, link_.PortName, range_}, separator);
   } catch (...) {
     link_.ClosePort();
     throw;
@@ -47,4 +49,6 @@ void MeasurementSession::Start() {
   run_.btnRunClick();
 }
 
-void MeasurementSession::ApplyRange() { ::ApplyRange(view_, range_, chart_); }
+void MeasurementSession::ApplyRange() { chart::ApplyRange(view_, range_, chart_); }
+
+}  // namespace session

@@ -14,17 +14,19 @@
 #include "sweep/sweep_view.h"
 #include "chart/chart_model.h"
 
+namespace session {
+
 // Where the settings live, how long a read waits, the devices behind COM1 and COM2.
 struct SessionConfig {
   std::string settingsPath;
-  int readTimeoutMs = InstrumentLink::kReadTimeoutMs;
-  PortDevices portDevices = SystemPortDevices();
+  int readTimeoutMs = instrument::InstrumentLink::kReadTimeoutMs;
+  instrument::PortDevices portDevices = instrument::SystemPortDevices();
 };
 
 // Everything a front end measures with, behind one SweepView; the front end owns it and shows what it asks.
 class MeasurementSession {
  public:
-  MeasurementSession(std::unique_ptr<SerialPort> port, SweepView& view, SessionConfig config);
+  MeasurementSession(std::unique_ptr<instrument::SerialPort> port, sweep::SweepView& view, SessionConfig config);
   MeasurementSession(const MeasurementSession&) = delete;
   MeasurementSession& operator=(const MeasurementSession&) = delete;
 
@@ -55,23 +57,25 @@ class MeasurementSession {
   // The view's ApplyRange: the range fields into the range, then the axes.
   void ApplyRange();
 
-  const RangeSettings& Range() const { return range_; }
-  const SweepState& State() const { return state_; }
-  const InstrumentLink& Link() const { return link_; }
-  const ChartModel& Chart() const { return chart_; }
-  ChartModel& Chart() { return chart_; }
+  const sweep::RangeSettings& Range() const { return range_; }
+  const sweep::SweepState& State() const { return state_; }
+  const instrument::InstrumentLink& Link() const { return link_; }
+  const chart::ChartModel& Chart() const { return chart_; }
+  chart::ChartModel& Chart() { return chart_; }
   const std::string& MeasurementFolder() const { return measurementFolder_; }
 
  private:
   SessionConfig config_;
-  SweepView& view_;
-  RangeSettings range_;
-  SweepState state_;
-  ChartModel chart_;
-  std::unique_ptr<SerialPort> port_;
-  InstrumentLink link_;
-  SweepRun run_;
-  MeasurementCommands files_;
+  sweep::SweepView& view_;
+  sweep::RangeSettings range_;
+  sweep::SweepState state_;
+  chart::ChartModel chart_;
+  std::unique_ptr<instrument::SerialPort> port_;
+  instrument::InstrumentLink link_;
+  sweep::SweepRun run_;
+  storage::MeasurementCommands files_;
   std::string measurementFolder_;
   std::string storedTitle_;  // the title's bytes as read at start-up
 };
+
+}  // namespace session

@@ -9,6 +9,8 @@
 #include <cstring>
 #include <system_error>
 
+namespace storage {
+
 namespace fs = std::filesystem;
 
 namespace file_replacement {
@@ -168,3 +170,5 @@ std::optional<Failure> WriteWholeFile(const fs::path& path, std::string_view byt
 }
 
 }  // namespace file_replacement
+
+}  // namespace storage

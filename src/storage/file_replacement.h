@@ -18,6 +18,8 @@
 #include <string>
 #include <string_view>
 
+namespace storage {
+
 namespace file_replacement {
 
 // What the caller wants done with a target that is a device, FIFO or socket.
@@ -42,3 +44,5 @@ std::optional<Failure> WriteWholeFile(const std::filesystem::path& path, std::st
                                       OtherTargets others);
 
 }  // namespace file_replacement
+
+}  // namespace storage

@@ -14,6 +14,8 @@
 #include "storage/title_text.h"
 #include "common/app_error.h"
 
+namespace storage {
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -212,7 +214,7 @@ std::string IniFile::Text() const {
 }
 
 void IniFile::Save() const {
-  const AppError failure("Unable to write to " + fs::path(path_).filename().string());
+  const common::AppError failure("Unable to write to " + fs::path(path_).filename().string());
   if (unreadable_) throw failure;
   std::error_code error;
   const fs::path folder = fs::absolute(path_, error).parent_path();
@@ -220,3 +222,5 @@ void IniFile::Save() const {
   if (error) throw failure;
   if (file_replacement::WriteWholeFile(path_, Text(), file_replacement::OtherTargets::Refuse)) throw failure;
 }
+
+}  // namespace storage

@@ -32,6 +32,8 @@
 #include <string_view>
 #include <vector>
 
+namespace storage {
+
 class IniFile {
  public:
   static constexpr std::size_t kMaxValueLength = 2047;
@@ -69,3 +71,5 @@ class IniFile {
   std::string newline_ = "\n";
   bool unreadable_ = false;
 };
+
+}  // namespace storage

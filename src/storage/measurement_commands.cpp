@@ -9,6 +9,8 @@
 #include "sweep/number_text.h"
 #include "sweep/numeric_rules.h"
 
+namespace storage {
+
 using measurement_format::MeasuredPoint;
 using measurement_format::MeasurementSlots;
 using measurement_format::ReadProblem;
@@ -24,47 +26,47 @@ std::string RefusedFileMessage(const std::string& path, const MeasurementSlots& 
       return name + " is not a measurement file: its record count is " + std::to_string(file.recordCount);
     case ReadProblem::CountTooLarge:
       return name + " claims " + std::to_string(file.recordCount - 1) + " points; a measurement holds at most " +
-             std::to_string(kLevelTableSize);
+             std::to_string(sweep::kLevelTableSize);
     case ReadProblem::NoFirstPoint:
       return name + " has no readable first point";
   }
   return {};
 }
 
-MeasurementCommands::MeasurementCommands(SweepState& state, SweepView& view) : state_(state), view_(view) {}
+MeasurementCommands::MeasurementCommands(sweep::SweepState& state, sweep::SweepView& view) : state_(state), view_(view) {}
 
 void MeasurementCommands::btnSaveClick() {
-  const auto path = view_.ChooseFile(FileKind::Save, view_.FieldText(EditField::edJmeno));
+  const auto path = view_.ChooseFile(sweep::FileKind::Save, view_.FieldText(sweep::EditField::edJmeno));
   if (!path) return;
   if (measurement_file::FileExists(*path) && view_.ShowMessageBox("File already exists - overwrite?", "Warning",
-                                                                  MessageStyle::Question) != MessageResult::Yes) {
+                                                                  sweep::MessageStyle::Question) != sweep::MessageResult::Yes) {
     return;
   }
   view_.SetStatusText(0, "Saving");
   view_.RepaintNow();
   // The run never leaves PointCount outside the table; the clamp keeps the tables' bounds whatever it holds.
-  const auto count = static_cast<std::size_t>(std::clamp(state_.PointCount, 0, kLevelTableSize));
+  const auto count = static_cast<std::size_t>(std::clamp(state_.PointCount, 0, sweep::kLevelTableSize));
   std::vector<MeasuredPoint> points(count);
   for (std::size_t i = 0; i < count; ++i) points[i] = {state_.KhzTable[i], state_.LevelTable[i]};
   const auto failure = measurement_file::ReplaceFile(*path, measurement_format::WriteMeasurement(points));
   view_.SetStatusText(0, "");
-  if (failure) throw AppError(*failure);
+  if (failure) throw common::AppError(*failure);
 }
 
 void MeasurementCommands::btnLoadClick() {
-  const auto path = view_.ChooseFile(FileKind::Open, "");
+  const auto path = view_.ChooseFile(sweep::FileKind::Open, "");
   if (!path) return;
   view_.SetStatusText(0, "Loading");
   view_.RepaintNow();
   const auto bytes = measurement_file::ReadStart(*path, measurement_format::kLargestUsefulFile);
   if (!bytes) {
-    view_.ShowMessageBox("File does not exist", "Error", MessageStyle::Warning);
+    view_.ShowMessageBox("File does not exist", "Error", sweep::MessageStyle::Warning);
     view_.SetStatusText(0, "");
     return;
   }
   const MeasurementSlots file = measurement_format::ReadMeasurement(*bytes);
   if (file.problem != ReadProblem::None) {
-    view_.ShowMessageBox(RefusedFileMessage(*path, file), "Error", MessageStyle::Warning);
+    view_.ShowMessageBox(RefusedFileMessage(*path, file), "Error", sweep::MessageStyle::Warning);
     view_.SetStatusText(0, "");
     return;
   }
@@ -77,7 +79,7 @@ void MeasurementCommands::btnLoadClick() {
 
 // The file's points become the last sweep: a Save writes them back, and a sweep still finishing ends at once.
 void MeasurementCommands::Store(const MeasurementSlots& file) {
-  const std::size_t stored = std::min(file.points.size(), static_cast<std::size_t>(kLevelTableSize));
+  const std::size_t stored = std::min(file.points.size(), static_cast<std::size_t>(sweep::kLevelTableSize));
   for (std::size_t i = 0; i < stored; ++i) {
     state_.KhzTable[i] = file.points[i].khz;
     state_.LevelTable[i] = file.points[i].level;
@@ -91,15 +93,17 @@ void MeasurementCommands::Show(const MeasurementSlots& file) {
   if (!file.points.empty()) {
     const char separator = view_.DecimalSeparator();
     const auto text = [separator](const MeasuredPoint& slot) {
-      return number_text::FormatGeneral(numeric_rules::MegahertzFromKhz(slot.khz), separator);
+      return sweep::number_text::FormatGeneral(sweep::numeric_rules::MegahertzFromKhz(slot.khz), separator);
     };
-    view_.SetFieldText(EditField::edFmin, text(file.points.front()));
-    view_.SetFieldText(EditField::edFmax, text(file.points.back()));
+    view_.SetFieldText(sweep::EditField::edFmin, text(file.points.front()));
+    view_.SetFieldText(sweep::EditField::edFmax, text(file.points.back()));
   }
   view_.ApplyRange();
   // The last slot only names the end of the range: C slots draw C - 1 points.
   for (std::size_t i = 0; i + 1 < file.points.size(); ++i) {
     state_.CurrentLevel = file.points[i].level;
-    view_.AddPoint(numeric_rules::MegahertzFromKhz(file.points[i].khz), state_.CurrentLevel);
+    view_.AddPoint(sweep::numeric_rules::MegahertzFromKhz(file.points[i].khz), state_.CurrentLevel);
   }
 }
+
+}  // namespace storage

@@ -7,10 +7,12 @@
 #include "sweep/sweep_state.h"
 #include "sweep/sweep_view.h"
 
+namespace storage {
+
 // The range settings are reached only through the view's ApplyRange, so the commands hold no reference to them.
 class MeasurementCommands {
  public:
-  MeasurementCommands(SweepState& state, SweepView& view);
+  MeasurementCommands(sweep::SweepState& state, sweep::SweepView& view);
 
   // Save: writes PointCount points, each at the kHz it was measured at (KhzTable) with its level (LevelTable).
   // A failure to write raises AppError naming the file; an earlier file of that name is then left as it was.
@@ -24,9 +26,11 @@ class MeasurementCommands {
   void Store(const measurement_format::MeasurementSlots& file);
   void Show(const measurement_format::MeasurementSlots& file);
 
-  SweepState& state_;
-  SweepView& view_;
+  sweep::SweepState& state_;
+  sweep::SweepView& view_;
 };
 
 // The message for a file the reader refuses.
 std::string RefusedFileMessage(const std::string& path, const measurement_format::MeasurementSlots& file);
+
+}  // namespace storage

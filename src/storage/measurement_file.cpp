@@ -8,6 +8,8 @@
 
 #include "storage/file_replacement.h"
 
+namespace storage {
+
 namespace fs = std::filesystem;
 
 namespace measurement_file {
@@ -57,3 +59,5 @@ std::optional<std::string> ReplaceFile(const std::string& path, const measuremen
 }
 
 }  // namespace measurement_file
+
+}  // namespace storage

@@ -7,6 +7,8 @@
 
 #include "storage/measurement_format.h"
 
+namespace storage {
+
 // Every path is the text the file dialog gave, taken as UTF-8 whatever the system's narrow encoding.
 namespace measurement_file {
 
@@ -23,3 +25,5 @@ std::optional<measurement_format::Bytes> ReadStart(const std::string& path, std:
 std::optional<std::string> ReplaceFile(const std::string& path, const measurement_format::Bytes& bytes);
 
 }  // namespace measurement_file
+
+}  // namespace storage

@@ -8,6 +8,8 @@
 #include <stdexcept>
 #include <string_view>
 
+namespace storage {
+
 namespace measurement_format {
 
 namespace {
@@ -74,8 +76,8 @@ std::int32_t RecordCount(std::span<const std::uint8_t> bytes) {
 }  // namespace
 
 Bytes WriteMeasurement(std::span<const MeasuredPoint> points) {
-  if (points.size() > static_cast<std::size_t>(kLevelTableSize)) {
-    throw std::length_error("a measurement file holds at most " + std::to_string(kLevelTableSize) + " points");
+  if (points.size() > static_cast<std::size_t>(sweep::kLevelTableSize)) {
+    throw std::length_error("a measurement file holds at most " + std::to_string(sweep::kLevelTableSize) + " points");
   }
   Bytes bytes(kHeaderSize + kRecordSize * points.size(), 0);
   const std::size_t count = points.size() + 1;
@@ -134,3 +136,5 @@ MeasurementSlots ReadMeasurement(std::span<const std::uint8_t> bytes) {
 }
 
 }  // namespace measurement_format
+
+}  // namespace storage

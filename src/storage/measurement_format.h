@@ -8,6 +8,8 @@
 
 #include "sweep/sweep_state.h"
 
+namespace storage {
+
 namespace measurement_format {
 
 using Bytes = std::vector<std::uint8_t>;
@@ -15,7 +17,7 @@ using Bytes = std::vector<std::uint8_t>;
 inline constexpr std::size_t kHeaderSize = 97;  // header, two field descriptors and the 0x0D terminator
 inline constexpr std::size_t kRecordSize = 25;  // " %11d %11d "
 // The reader holds one slot more than the level table, so a full sweep (count = points + 1) loads back whole.
-inline constexpr std::int32_t kSlotCapacity = kLevelTableSize + 1;
+inline constexpr std::int32_t kSlotCapacity = sweep::kLevelTableSize + 1;
 // Never more bytes than the largest loadable file is needed: slots past the records repeat the last one.
 inline constexpr std::size_t kLargestUsefulFile = kHeaderSize + kRecordSize * kSlotCapacity;
 
@@ -51,3 +53,5 @@ struct MeasurementSlots {
 MeasurementSlots ReadMeasurement(std::span<const std::uint8_t> bytes);
 
 }  // namespace measurement_format
+
+}  // namespace storage

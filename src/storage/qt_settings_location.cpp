@@ -7,6 +7,8 @@
 
 #include "storage/settings_folder.h"
 
+namespace storage {
+
 std::string SettingsFilePath() {
   return (QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + "/quenrik.ini").toStdString();
 }
@@ -22,3 +24,5 @@ char SystemDecimalSeparator() {
 QString MeasurementDialogFolder(const std::string& folder) {
   return QString::fromStdString(DialogFolder(folder, QDir::homePath().toStdString()));
 }
+
+}  // namespace storage

@@ -5,6 +5,8 @@
 
 #include <string>
 
+namespace storage {
+
 // $XDG_CONFIG_HOME/quenrik.ini, or ~/.config/quenrik.ini when it is not set. The folder is created by the first
 // WriteSettings when it is missing.
 std::string SettingsFilePath();
@@ -16,3 +18,5 @@ char SystemDecimalSeparator();
 // The measurement folder of the settings file as the file dialogs should open it: relative to the home folder, the
 // home folder when empty, the nearest existing parent when it does not exist.
 QString MeasurementDialogFolder(const std::string& folder);
+
+}  // namespace storage

@@ -6,6 +6,8 @@
 #include "storage/ini_file.h"
 #include "sweep/number_text.h"
 
+namespace storage {
+
 namespace {
 
 constexpr const char* kSettings = "Settings";
@@ -14,9 +16,9 @@ constexpr const char* kRange = "Range";
 double ReadNumber(const IniFile& file, const char* key, double defaultValue, char separator) {
   const std::string text = file.ReadString(kRange, key, "");
   if (text.empty()) return defaultValue;
-  const std::optional<double> value = number_text::TryParseFloat(text, separator);
+  const std::optional<double> value = sweep::number_text::TryParseFloat(text, separator);
   // The window shows the value in 15 digits and reads that text back: near the largest double it rounds up past it.
-  if (!value || !number_text::TryParseFloat(number_text::FormatGeneral(*value, separator), separator))
+  if (!value || !sweep::number_text::TryParseFloat(sweep::number_text::FormatGeneral(*value, separator), separator))
     return defaultValue;
   return *value;
 }
@@ -40,7 +42,7 @@ StoredSettings ReadSettings(const std::string& path, char separator) {
 
 void WriteSettings(const std::string& path, const StoredSettings& settings, char separator) {
   IniFile file(path);
-  auto number = [separator](double value) { return number_text::FormatGeneral(value, separator); };
+  auto number = [separator](double value) { return sweep::number_text::FormatGeneral(value, separator); };
   file.WriteString(kSettings, "directory", settings.Directory);
   file.WriteString(kSettings, "title", settings.Title);
   file.WriteString(kSettings, "port", settings.PortName);
@@ -51,3 +53,5 @@ void WriteSettings(const std::string& path, const StoredSettings& settings, char
   file.WriteString(kRange, "maxdb", number(settings.Range.MaxDb));
   file.Save();
 }
+
+}  // namespace storage

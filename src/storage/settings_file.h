@@ -5,16 +5,18 @@
 
 #include "sweep/range_settings.h"
 
+namespace storage {
+
 // The values of the settings file as ReadSettings found them, or as WriteSettings is to store them.
 struct StoredSettings {
   std::string Directory;  // the measurement folder: where the file dialogs open, written back as it was read
   std::string Title;      // the measurement name for edJmeno
   std::string PortName;   // the serial port of the instrument link
-  RangeSettings Range;
+  sweep::RangeSettings Range;
 };
 
 // The values used for a missing file, section or key (and for a number that cannot be read).
-inline const StoredSettings kDefaultSettings{"Quenrik_mereni", "mereni1", "COM1", kDefaultRange};
+inline const StoredSettings kDefaultSettings{"Quenrik_mereni", "mereni1", "COM1", sweep::kDefaultRange};
 
 // Reads [Settings] directory, title, port and [Range] fmin, fmax, freqstep, mindb, maxdb, in this order. A number
 // that is empty, not in the text-to-number grammar with this separator, or beyond the range of a double gives its
@@ -27,3 +29,5 @@ StoredSettings ReadSettings(const std::string& path, char separator);
 // other line of the file. Throws AppError "Unable to write to <file name>" and leaves the old file unchanged when the
 // file or its folder cannot be written.
 void WriteSettings(const std::string& path, const StoredSettings& settings, char separator);
+
+}  // namespace storage

@@ -4,6 +4,8 @@
 #include <filesystem>
 #include <system_error>
 
+namespace storage {
+
 namespace fs = std::filesystem;
 
 std::string DialogFolder(const std::string& folder, const std::string& homeFolder) {
@@ -24,3 +26,5 @@ std::string DialogFolder(const std::string& folder, const std::string& homeFolde
   while (!fs::is_directory(path, error) && path.has_relative_path()) path = path.parent_path();
   return path.string();
 }
+
+}  // namespace storage

@@ -3,6 +3,8 @@
 
 #include <cstdint>
 
+namespace storage {
+
 namespace title_text {
 
 namespace {
@@ -82,3 +84,5 @@ std::string ForStorage(const std::string& storedBytes, const std::string& shownU
 }
 
 }  // namespace title_text
+
+}  // namespace storage

@@ -3,6 +3,8 @@
 
 #include <string>
 
+namespace storage {
+
 namespace title_text {
 
 // True when the bytes are well-formed UTF-8 (no overlong forms, no surrogates, nothing above U+10FFFF).
@@ -18,3 +20,5 @@ std::string ForDisplay(const std::string& bytes);
 std::string ForStorage(const std::string& storedBytes, const std::string& shownUtf8);
 
 }  // namespace title_text
+
+}  // namespace storage

@@ -6,6 +6,8 @@
 #include <limits>
 #include <utility>
 
+namespace sweep {
+
 static_assert(std::numeric_limits<double>::is_iec559, "Quenrik needs IEEE 754 double precision");
 
 namespace numeric_rules {
@@ -245,3 +247,5 @@ class Extended {
 };
 
 }  // namespace numeric_rules
+
+}  // namespace sweep

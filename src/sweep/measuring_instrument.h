@@ -3,6 +3,8 @@
 
 #include <string>
 
+namespace sweep {
+
 class MeasuringInstrument {
  public:
   virtual ~MeasuringInstrument() = default;
@@ -14,3 +16,5 @@ class MeasuringInstrument {
   // The port as the user knows it, for messages about the line.
   virtual std::string LineName() const = 0;
 };
+
+}  // namespace sweep

@@ -9,6 +9,8 @@
 
 #include "common/app_error.h"
 
+namespace sweep {
+
 namespace number_text {
 
 namespace {
@@ -167,9 +169,11 @@ std::optional<double> TryParseFloat(const std::string& text, char separator) { r
 
 double ParseFloat(const std::string& text, char separator) {
   const Parsed parsed = Parse(text, separator);
-  if (parsed.overflow) throw AppError("Floating point overflow");
-  if (!parsed.value) throw AppError("'" + text + "' is not a valid floating point value");
+  if (parsed.overflow) throw common::AppError("Floating point overflow");
+  if (!parsed.value) throw common::AppError("'" + text + "' is not a valid floating point value");
   return *parsed.value;
 }
 
 }  // namespace number_text
+
+}  // namespace sweep

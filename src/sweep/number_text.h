@@ -4,6 +4,8 @@
 #include <optional>
 #include <string>
 
+namespace sweep {
+
 namespace number_text {
 
 // General format: 15 significant digits, trailing zeros dropped, fixed form for -3 <= E <= 15, else 1E-5 / 1.5E20
@@ -20,3 +22,5 @@ double ParseFloat(const std::string& text, char separator);
 std::optional<double> TryParseFloat(const std::string& text, char separator);
 
 }  // namespace number_text
+
+}  // namespace sweep

@@ -5,6 +5,8 @@
 
 #include "sweep/extended_float.h"
 
+namespace sweep {
+
 // Each formula carries its intermediates with a 64-bit significand (Extended, integer arithmetic, the same bits on
 // every processor) and rounds to double only where a result is stored. In double precision point counts and kHz
 // values differ in some cases (0.1 to 0.3 step 0.1 gives 4 points, not 3; 10.6955 MHz gives 10696 kHz, not 10695).
@@ -52,3 +54,5 @@ constexpr double LevelFromValue(std::int64_t value) {
 constexpr std::int32_t WholeDb(double level) { return TruncToInt32(Extended::FromDouble(level)); }
 
 }  // namespace numeric_rules
+
+}  // namespace sweep

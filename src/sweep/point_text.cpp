@@ -4,6 +4,8 @@
 #include <charconv>
 #include <cmath>
 
+namespace sweep {
+
 namespace {
 
 // to_chars never consults the C locale, which the Qt application sets from the environment.
@@ -19,3 +21,5 @@ std::string FixedText(double value, int width, int precision) {
 
 std::string FrequencyText(double megahertz) { return FixedText(megahertz, 11, 3); }
 std::string LevelText(double decibels) { return FixedText(decibels, 4, 1); }
+
+}  // namespace sweep

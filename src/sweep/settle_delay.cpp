@@ -1,6 +1,8 @@
 // The settle count, kept out of the optimiser's reach so every addition runs.
 #include "sweep/settle_delay.h"
 
+namespace sweep {
+
 double SettleDelay() {
   double counter = 0;
   while (counter < kSettleCount) {
@@ -10,3 +12,5 @@ double SettleDelay() {
   }
   return counter;
 }
+
+}  // namespace sweep

@@ -7,6 +7,8 @@
 #include "sweep/point_text.h"
 #include "sweep/settle_delay.h"
 
+namespace sweep {
+
 namespace {
 
 bool Measurable(std::int32_t pointCount) { return pointCount >= 1 && pointCount <= kLevelTableSize; }
@@ -81,16 +83,16 @@ void SweepRun::RefuseUnmeasurableFields() const {
   if (!fmin || !fmax || !fstep) return;
   if (*fstep == 0 && *fmax != *fmin) return;  // the division error is raised by the sweep itself
   const std::int32_t count = numeric_rules::PointCount(*fmin, *fmax, *fstep);
-  if (!Measurable(count)) throw AppError(UnmeasurableRangeMessage(count));
+  if (!Measurable(count)) throw common::AppError(UnmeasurableRangeMessage(count));
 }
 
 std::int32_t SweepRun::CountPointsOrEndRun() {
-  if (range_.Fstep == 0 && range_.Fmax != range_.Fmin) throw AppError("Floating point division by zero");
+  if (range_.Fstep == 0 && range_.Fmax != range_.Fmin) throw common::AppError("Floating point division by zero");
   const std::int32_t count = numeric_rules::PointCount(range_.Fmin, range_.Fmax, range_.Fstep);
   if (!Measurable(count)) {
     // The range was changed during the run; end it as Stop would and say why.
     btnStopClick();
-    throw AppError(UnmeasurableRangeMessage(count));
+    throw common::AppError(UnmeasurableRangeMessage(count));
   }
   return count;
 }
@@ -138,3 +140,5 @@ void SweepRun::MeasureSweep() {
     if (sweepTimedOut && !state_.Running) return cutShort();
   }
 }
+
+}  // namespace sweep

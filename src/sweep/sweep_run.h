@@ -6,6 +6,8 @@
 #include "sweep/sweep_state.h"
 #include "sweep/sweep_view.h"
 
+namespace sweep {
+
 class SweepRun {
  public:
   // Points on an open port that time out one after the other before the run ends by itself.
@@ -44,3 +46,5 @@ class SweepRun {
 std::string NoAnswerMessage(const std::string& lineName);
 // The message for a range that gives no point or more points than the level table holds.
 std::string UnmeasurableRangeMessage(std::int32_t pointCount);
+
+}  // namespace sweep

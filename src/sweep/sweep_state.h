@@ -4,6 +4,8 @@
 #include <array>
 #include <cstdint>
 
+namespace sweep {
+
 inline constexpr std::int32_t kLevelTableSize = 20000;
 
 struct SweepState {
@@ -18,3 +20,5 @@ struct SweepState {
   // Set by a file load: the sweep in progress ends before its next point (the chart and tables hold the file).
   bool SweepAbandoned = false;
 };
+
+}  // namespace sweep

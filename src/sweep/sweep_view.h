@@ -4,6 +4,8 @@
 #include <optional>
 #include <string>
 
+namespace sweep {
+
 enum class MessageStyle { Error, Warning, Question };
 enum class MessageResult { Ok, Yes, No };
 enum class FileKind { Save, Open };
@@ -36,3 +38,5 @@ class SweepView {
   // The user's decimal separator, as the number/text conversions of the range fields need it.
   virtual char DecimalSeparator() const = 0;
 };
+
+}  // namespace sweep

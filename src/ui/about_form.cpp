@@ -3,6 +3,8 @@
 
 #include <QLabel>
 
+namespace ui {
+
 TAboutForm::TAboutForm(QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint) {
   setObjectName("AboutForm");
@@ -20,3 +22,5 @@ TAboutForm::TAboutForm(QWidget* parent)
   Label2->move(32, 40);
   Label2->adjustSize();
 }
+
+}  // namespace ui

@@ -6,6 +6,8 @@
 class QLabel;
 class QWidget;
 
+namespace ui {
+
 class TAboutForm : public QDialog {
   Q_OBJECT
 
@@ -16,3 +18,5 @@ class TAboutForm : public QDialog {
   QWidget* Panel1;
   QLabel* Label2;
 };
+
+}  // namespace ui

@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cmath>
 
+namespace ui {
+
 namespace {
 
 // Liang-Barsky: cuts the line to the rectangle; false when nothing of it lies inside.
@@ -29,11 +31,11 @@ bool ClipLine(const QRectF& box, QLineF& line) {
   return true;
 }
 
-QColor ToQColor(const ChartColour& colour) { return QColor(colour.red, colour.green, colour.blue); }
+QColor ToQColor(const chart::ChartColour& colour) { return QColor(colour.red, colour.green, colour.blue); }
 
 }  // namespace
 
-ChartSeries::ChartSeries(const ChartModel& model, QCPAxis* keyAxis, QCPAxis* valueAxis)
+ChartSeries::ChartSeries(const chart::ChartModel& model, QCPAxis* keyAxis, QCPAxis* valueAxis)
     : QCPAbstractPlottable(keyAxis, valueAxis), model_(model) {
   setAntialiased(false);
   setSelectable(QCP::stNone);
@@ -41,8 +43,8 @@ ChartSeries::ChartSeries(const ChartModel& model, QCPAxis* keyAxis, QCPAxis* val
 }
 
 bool ChartSeries::VisibleSegment(std::size_t i, QLineF& line) const {
-  const ChartPoint& from = model_.Points()[i - 1];
-  const ChartPoint& to = model_.Points()[i];
+  const chart::ChartPoint& from = model_.Points()[i - 1];
+  const chart::ChartPoint& to = model_.Points()[i];
   line = QLineF(coordsToPixels(from.X, from.Y), coordsToPixels(to.X, to.Y));
   if (!std::isfinite(line.x1()) || !std::isfinite(line.y1()) || !std::isfinite(line.x2()) || !std::isfinite(line.y2()))
     return false;
@@ -58,7 +60,7 @@ void ChartSeries::DrawSegments(QCPPainter* painter, std::size_t first, std::size
   painter->setClipRect(PlotArea());
   // Runs of segments with one colour go to the painter together.
   QVector<QLineF> run;
-  ChartColour runColour;
+  chart::ChartColour runColour;
   const auto flush = [&] {
     if (run.isEmpty()) return;
     painter->setPen(QPen(ToQColor(runColour), 0));
@@ -101,3 +103,5 @@ QCPRange ChartSeries::getValueRange(bool& foundRange, QCP::SignDomain, const QCP
   foundRange = false;
   return QCPRange();
 }
+
+}  // namespace ui

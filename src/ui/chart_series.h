@@ -8,11 +8,13 @@
 
 #include "chart/chart_model.h"
 
+namespace ui {
+
 class ChartSeries : public QCPAbstractPlottable {
   Q_OBJECT
 
  public:
-  ChartSeries(const ChartModel& model, QCPAxis* keyAxis, QCPAxis* valueAxis);
+  ChartSeries(const chart::ChartModel& model, QCPAxis* keyAxis, QCPAxis* valueAxis);
 
   // Draws the segments that end at points first to end - 1 (segment i joins point i - 1 and point i), clipped to
   // the plot area; the whole curve and a few new segments come out pixel for pixel the same.
@@ -35,5 +37,7 @@ class ChartSeries : public QCPAbstractPlottable {
   // The part of segment i inside the plot area (with a pixel to spare), or nothing.
   bool VisibleSegment(std::size_t i, QLineF& line) const;
 
-  const ChartModel& model_;
+  const chart::ChartModel& model_;
 };
+
+}  // namespace ui

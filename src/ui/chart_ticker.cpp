@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cmath>
 
+namespace ui {
+
 namespace {
 
 // Labels carry at most three decimals, so a finer step would repeat label texts.
@@ -113,3 +115,5 @@ QVector<double> ChartTicker::createTickVector(double tickStep, const QCPRange& r
   if (placement_ == Placement::FromMaximum) return StepsDownFromMaximum(tickStep, range);
   return QCPAxisTicker::createTickVector(tickStep, range);
 }
+
+}  // namespace ui

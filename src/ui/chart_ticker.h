@@ -5,6 +5,8 @@
 #include <QString>
 #include <qcustomplot.h>
 
+namespace ui {
+
 // A label number with grouped thousands and at most three decimals, trailing zeros dropped.
 QString AxisLabelText(double value, const QLocale& locale);
 
@@ -28,3 +30,5 @@ class ChartTicker : public QCPAxisTicker {
   const QCPAxis& axis_;
   Placement placement_;
 };
+
+}  // namespace ui

@@ -15,6 +15,8 @@
 #include "ui/print_chart.h"
 #include "ui/print_factory.h"
 
+namespace ui {
+
 namespace {
 
 const QColor kTitleBlue(0, 0, 255);
@@ -54,7 +56,7 @@ QPen SmallDotsPen(const QColor& colour) {
 
 // QCustomPlot refuses an empty range: equal bounds are shown as a hair-wide range ending at the value, so the one
 // label reads the value.
-QCPRange ShownRange(const ChartAxis& axis) {
+QCPRange ShownRange(const chart::ChartAxis& axis) {
   const double lower = std::clamp(axis.Minimum(), -kLargestShownBound, kLargestShownBound);
   const double upper = std::clamp(axis.Maximum(), -kLargestShownBound, kLargestShownBound);
   if (QCPRange::validRange(lower, upper)) return QCPRange(lower, upper);
@@ -65,7 +67,7 @@ QCPRange ShownRange(const ChartAxis& axis) {
 
 }  // namespace
 
-ChartView::ChartView(const ChartModel& model, QWidget* parent, const QLocale& locale)
+ChartView::ChartView(const chart::ChartModel& model, QWidget* parent, const QLocale& locale)
     : QCustomPlot(parent), model_(model) {
   setLocale(locale);
   // Every paint covers its whole area from the kept picture.
@@ -292,3 +294,5 @@ void ChartView::DrawScaled(QCPPainter& painter, const QRect& deviceArea, const Q
   frameStale_ = true;
   update();
 }
+
+}  // namespace ui

@@ -13,6 +13,8 @@
 
 #include "chart/chart_model.h"
 
+namespace ui {
+
 class ChartSeries;
 class PrinterFactory;
 
@@ -21,7 +23,7 @@ class ChartView : public QCustomPlot {
 
  public:
   // The model belongs to the caller and must outlive every paint of the widget. Labels follow locale.
-  explicit ChartView(const ChartModel& model, QWidget* parent = nullptr, const QLocale& locale = QLocale::system());
+  explicit ChartView(const chart::ChartModel& model, QWidget* parent = nullptr, const QLocale& locale = QLocale::system());
   ~ChartView() override;
 
   // Schedules a repaint of what the model changed since the last paint: the new segments after appends at the end,
@@ -54,7 +56,7 @@ class ChartView : public QCustomPlot {
   void RedrawCurve();
   void DrawNewSegments();
 
-  const ChartModel& model_;
+  const chart::ChartModel& model_;
   ChartSeries* series_ = nullptr;
   QCPTextElement* title_ = nullptr;
   std::unique_ptr<PrinterFactory> systemPrinters_;
@@ -72,3 +74,5 @@ class ChartView : public QCustomPlot {
   std::size_t requestedPoints_ = 0;
   QRect requestedBounds_;
 };
+
+}  // namespace ui

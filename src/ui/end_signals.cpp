@@ -7,6 +7,8 @@
 #include <QSocketNotifier>
 #include <cerrno>
 
+namespace ui {
+
 namespace {
 
 // Written by the handler, read by the event loop; the handler may only make async-signal-safe calls.
@@ -52,3 +54,5 @@ void EndSignals::Drain() {
   while (read(pipe_[0], bytes, sizeof bytes) > 0) received = true;
   if (received) onSignal_();
 }
+
+}  // namespace ui

@@ -8,6 +8,8 @@
 
 class QSocketNotifier;
 
+namespace ui {
+
 class EndSignals : public QObject {
   Q_OBJECT
 
@@ -30,3 +32,5 @@ class EndSignals : public QObject {
   struct sigaction previousTerm_ {};
   struct sigaction previousHup_ {};
 };
+
+}  // namespace ui

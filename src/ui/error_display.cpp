@@ -5,6 +5,8 @@
 #include <QFileInfo>
 #include <QMessageBox>
 
+namespace ui {
+
 QString ApplicationTitle(const QString& programPath) {
   QString name = QFileInfo(programPath).fileName();
   const int dot = name.indexOf('.');
@@ -26,3 +28,5 @@ void ShowErrorDisplay(const std::exception& error) {
   box.setWindowModality(Qt::ApplicationModal);
   box.exec();
 }
+
+}  // namespace ui

@@ -9,6 +9,8 @@
 
 class QWidget;
 
+namespace ui {
+
 // The title of the application from its program file: no folder, nothing from the first "." on, the first
 // character in upper case and the rest in lower case ("quenrik" and "QUENRIK.X86_64" both give "Quenrik").
 QString ApplicationTitle(const QString& programPath);
@@ -28,3 +30,5 @@ void RunHandler(Handler&& handler) {
     ShowErrorDisplay(error);
   }
 }
+
+}  // namespace ui

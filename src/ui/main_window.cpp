@@ -24,6 +24,8 @@
 #include "ui/chart_view.h"
 #include "ui/error_display.h"
 
+namespace ui {
+
 namespace {
 
 // "MS Sans Serif" where it exists, else the nearest sans-serif face of the system.
@@ -80,14 +82,14 @@ QFileDialog* MakeFileDialog(QWidget* parent, const char* name, const QString& ti
 TForm1::TForm1(const FormConfig& config, QWidget* parent)
     : QMainWindow(parent),
       config_(config),
-      session_(std::make_unique<QtSerialPort>(), *this,
+      session_(std::make_unique<instrument::QtSerialPort>(), *this,
                {config.settingsPath, config.readTimeoutMs, config.portDevices}) {
   setObjectName("Form1");
   // The program's one configuration file is quenrik.ini. The file dialogs would keep their history in Qt's own
   // settings file (QtProject.conf); Qt's settings are sent where no file can be made, and nothing else uses them.
   for (const QSettings::Format format : {QSettings::NativeFormat, QSettings::IniFormat})
     QSettings::setPath(format, QSettings::UserScope, "/dev/null");
-  separator_ = SystemDecimalSeparator();
+  separator_ = storage::SystemDecimalSeparator();
   BuildComponents();
   try {
     ReadStoredSettings();
@@ -229,16 +231,16 @@ void TForm1::WireHandlers() {
 void TForm1::ReadStoredSettings() {
   const QString title = QString::fromStdString(session_.ReadStoredSettings(separator_));
   if (edJmeno->text() != title) edJmeno->setText(title);
-  const RangeSettings& range = session_.Range();
-  edFmin->setText(QString::fromStdString(number_text::FormatGeneral(range.Fmin, separator_)));
-  edFmax->setText(QString::fromStdString(number_text::FormatGeneral(range.Fmax, separator_)));
-  edFstep->setText(QString::fromStdString(number_text::FormatGeneral(range.Fstep, separator_)));
-  edMindb->setText(QString::fromStdString(number_text::FormatGeneral(range.MinDb, separator_)));
-  edMaxdb->setText(QString::fromStdString(number_text::FormatGeneral(range.MaxDb, separator_)));
+  const sweep::RangeSettings& range = session_.Range();
+  edFmin->setText(QString::fromStdString(sweep::number_text::FormatGeneral(range.Fmin, separator_)));
+  edFmax->setText(QString::fromStdString(sweep::number_text::FormatGeneral(range.Fmax, separator_)));
+  edFstep->setText(QString::fromStdString(sweep::number_text::FormatGeneral(range.Fstep, separator_)));
+  edMindb->setText(QString::fromStdString(sweep::number_text::FormatGeneral(range.MinDb, separator_)));
+  edMaxdb->setText(QString::fromStdString(sweep::number_text::FormatGeneral(range.MaxDb, separator_)));
   btnSave->setEnabled(false);
   SetStatusText(0, "");
   SetStatusText(1, session_.Link().PortName);
-  const QString folder = MeasurementDialogFolder(session_.MeasurementFolder());
+  const QString folder = storage::MeasurementDialogFolder(session_.MeasurementFolder());
   SaveDialog1->setDirectory(folder);
   OpenDialog1->setDirectory(folder);
   session_.OpenPortAndApplyRange();
@@ -266,18 +268,18 @@ void TForm1::ShowPointValues(const std::string& freqText, const std::string& lev
   edAdc->setText(QString::fromStdString(levelText));
 }
 
-MessageResult TForm1::ShowMessageBox(const std::string& text, const std::string& caption, MessageStyle style) {
-  const QMessageBox::Icon icon = style == MessageStyle::Error     ? QMessageBox::Critical
-                                 : style == MessageStyle::Warning ? QMessageBox::Warning
+sweep::MessageResult TForm1::ShowMessageBox(const std::string& text, const std::string& caption, sweep::MessageStyle style) {
+  const QMessageBox::Icon icon = style == sweep::MessageStyle::Error     ? QMessageBox::Critical
+                                 : style == sweep::MessageStyle::Warning ? QMessageBox::Warning
                                                                   : QMessageBox::Question;
-  const auto buttons = style == MessageStyle::Question ? QMessageBox::Yes | QMessageBox::No : QMessageBox::Ok;
+  const auto buttons = style == sweep::MessageStyle::Question ? QMessageBox::Yes | QMessageBox::No : QMessageBox::Ok;
   QWidget* const owner = isVisible() ? static_cast<QWidget*>(this) : QApplication::activeWindow();
   QMessageBox box(icon, QString::fromStdString(caption), QString::fromStdString(text), buttons, owner);
   box.setObjectName("MessageBox");
   box.setWindowModality(Qt::ApplicationModal);
   const int answer = box.exec();
-  if (style != MessageStyle::Question) return MessageResult::Ok;
-  return answer == QMessageBox::Yes ? MessageResult::Yes : MessageResult::No;
+  if (style != sweep::MessageStyle::Question) return sweep::MessageResult::Ok;
+  return answer == QMessageBox::Yes ? sweep::MessageResult::Yes : sweep::MessageResult::No;
 }
 
 void TForm1::ProcessPendingEvents() {
@@ -289,9 +291,9 @@ void TForm1::ProcessPendingEvents() {
 
 void TForm1::RepaintNow() { repaint(); }
 
-std::optional<std::string> TForm1::ChooseFile(FileKind kind, const std::string& proposedName) {
-  QFileDialog* dialog = kind == FileKind::Save ? SaveDialog1 : OpenDialog1;
-  if (kind == FileKind::Save) dialog->selectFile(QString::fromStdString(proposedName));
+std::optional<std::string> TForm1::ChooseFile(sweep::FileKind kind, const std::string& proposedName) {
+  QFileDialog* dialog = kind == sweep::FileKind::Save ? SaveDialog1 : OpenDialog1;
+  if (kind == sweep::FileKind::Save) dialog->selectFile(QString::fromStdString(proposedName));
   auto* const nameEdit = dialog->findChild<QLineEdit*>("fileNameEdit");
   // The name offered is selected once the dialog is up, so typing replaces it.
   if (nameEdit) QMetaObject::invokeMethod(nameEdit, &QLineEdit::selectAll, Qt::QueuedConnection);
@@ -325,21 +327,21 @@ void TForm1::ApplyRange() {
 
 void TForm1::PrintChart() { Chart1->Print(config_.printers); }
 
-QLineEdit* TForm1::Field(EditField field) const {
+QLineEdit* TForm1::Field(sweep::EditField field) const {
   switch (field) {
-    case EditField::edJmeno: return edJmeno;
-    case EditField::edFmin: return edFmin;
-    case EditField::edFmax: return edFmax;
-    case EditField::edFstep: return edFstep;
-    case EditField::edMindb: return edMindb;
-    case EditField::edMaxdb: return edMaxdb;
+    case sweep::EditField::edJmeno: return edJmeno;
+    case sweep::EditField::edFmin: return edFmin;
+    case sweep::EditField::edFmax: return edFmax;
+    case sweep::EditField::edFstep: return edFstep;
+    case sweep::EditField::edMindb: return edMindb;
+    case sweep::EditField::edMaxdb: return edMaxdb;
   }
   return edJmeno;
 }
 
-std::string TForm1::FieldText(EditField field) const { return Field(field)->text().toStdString(); }
+std::string TForm1::FieldText(sweep::EditField field) const { return Field(field)->text().toStdString(); }
 
-void TForm1::SetFieldText(EditField field, const std::string& text) {
+void TForm1::SetFieldText(sweep::EditField field, const std::string& text) {
   Field(field)->setText(QString::fromStdString(text));
 }
 
@@ -400,7 +402,7 @@ void TForm1::closeEvent(QCloseEvent* event) {
 }
 
 void TForm1::changeEvent(QEvent* event) {
-  if (event->type() == QEvent::LocaleChange) separator_ = SystemDecimalSeparator();
+  if (event->type() == QEvent::LocaleChange) separator_ = storage::SystemDecimalSeparator();
   QMainWindow::changeEvent(event);
 }
 
@@ -413,3 +415,5 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event) {
   }
   return QMainWindow::eventFilter(watched, event);
 }
+
+}  // namespace ui

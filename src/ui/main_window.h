@@ -9,8 +9,6 @@
 #include "session/measurement_session.h"
 #include "sweep/sweep_view.h"
 
-class ChartView;
-class PrinterFactory;
 class QAction;
 class QFileDialog;
 class QLabel;
@@ -19,18 +17,23 @@ class QMenu;
 class QMenuBar;
 class QPushButton;
 class QStatusBar;
+
+namespace ui {
+
+class ChartView;
+class PrinterFactory;
 class TAboutForm;
 
 // What differs between the program and its tests: where the settings live, how long a read waits, the devices
 // behind COM1 and COM2, the printer.
 struct FormConfig {
   std::string settingsPath;
-  int readTimeoutMs = InstrumentLink::kReadTimeoutMs;
-  PortDevices portDevices = SystemPortDevices();
+  int readTimeoutMs = instrument::InstrumentLink::kReadTimeoutMs;
+  instrument::PortDevices portDevices = instrument::SystemPortDevices();
   PrinterFactory* printers = nullptr;  // the system's printers when null
 };
 
-class TForm1 : public QMainWindow, public SweepView {
+class TForm1 : public QMainWindow, public sweep::SweepView {
   Q_OBJECT
 
  public:
@@ -43,10 +46,10 @@ class TForm1 : public QMainWindow, public SweepView {
   void SetStatusText(int panel, const std::string& text) override;
   void EnableButtons(bool on) override;
   void ShowPointValues(const std::string& freqText, const std::string& levelText) override;
-  MessageResult ShowMessageBox(const std::string& text, const std::string& caption, MessageStyle style) override;
+  sweep::MessageResult ShowMessageBox(const std::string& text, const std::string& caption, sweep::MessageStyle style) override;
   void ProcessPendingEvents() override;
   void RepaintNow() override;
-  std::optional<std::string> ChooseFile(FileKind kind, const std::string& proposedName) override;
+  std::optional<std::string> ChooseFile(sweep::FileKind kind, const std::string& proposedName) override;
 
   // Chart operations.
   void ClearPlot() override;
@@ -54,12 +57,12 @@ class TForm1 : public QMainWindow, public SweepView {
   void ApplyRange() override;
   void PrintChart() override;
 
-  std::string FieldText(EditField field) const override;
-  void SetFieldText(EditField field, const std::string& text) override;
+  std::string FieldText(sweep::EditField field) const override;
+  void SetFieldText(sweep::EditField field, const std::string& text) override;
   char DecimalSeparator() const override { return separator_; }
 
   // The range, sweep state, link and chart the window shows.
-  const MeasurementSession& Session() const { return session_; }
+  const session::MeasurementSession& Session() const { return session_; }
 
   // Event handlers.
   void btnRunClick();
@@ -91,7 +94,7 @@ class TForm1 : public QMainWindow, public SweepView {
   void WireHandlers();
   void ReadStoredSettings();
   void ShutDown();
-  QLineEdit* Field(EditField field) const;
+  QLineEdit* Field(sweep::EditField field) const;
 
   // Components, in declaration order.
   ChartView* Chart1;
@@ -135,8 +138,10 @@ class TForm1 : public QMainWindow, public SweepView {
 
   FormConfig config_;
   char separator_ = '.';
-  MeasurementSession session_;
+  session::MeasurementSession session_;
   TAboutForm* aboutForm_ = nullptr;
   bool quitPending_ = false;
   bool shutDown_ = false;
 };
+
+}  // namespace ui

@@ -8,6 +8,8 @@
 #include "ui/print_factory.h"
 #include "ui/print_queue.h"
 
+namespace ui {
+
 namespace {
 
 // The chart keeps this share of the printable area free on each side.
@@ -32,7 +34,7 @@ class OrientationKeeper {
 
 void PrintChart(ChartView& chart, PrinterFactory& printers) {
   QPrinter* const printer = printers.DefaultPrinter();
-  if (printer == nullptr) throw AppError("There is no default printer currently selected");
+  if (printer == nullptr) throw common::AppError("There is no default printer currently selected");
   // Qt does not report a submission the print system refuses; the print system is asked before and after.
   const bool queue = printer->outputFormat() == QPrinter::NativeFormat && !printer->printerName().isEmpty();
   const std::string destination = printer->printerName().toStdString();
@@ -43,7 +45,7 @@ void PrintChart(ChartView& chart, PrinterFactory& printers) {
   printer->setDocName("Chart1");
 
   QCPPainter painter;
-  if (!painter.begin(printer)) throw AppError("The printer did not accept the print job");
+  if (!painter.begin(printer)) throw common::AppError("The printer did not accept the print job");
   // Painting starts at the printable area's corner unless the printer is set to the full page.
   const QRectF page = printer->pageRect(QPrinter::DevicePixel);
   const QRectF printable = printer->fullPage() ? page : QRectF(QPointF(0, 0), page.size());
@@ -54,6 +56,8 @@ void PrintChart(ChartView& chart, PrinterFactory& printers) {
   const double scale = kLayoutDpi / printer->resolution();
   chart.DrawScaled(painter, area, QSize(qRound(area.width() * scale), qRound(area.height() * scale)));
   if (!painter.end() || printer->printerState() == QPrinter::Error)
-    throw AppError("The printer did not accept the print job");
+    throw common::AppError("The printer did not accept the print job");
   if (queue) print_queue::RequireQueuedJob(destination, jobBefore);
 }
+
+}  // namespace ui

@@ -1,6 +1,8 @@
 // PrintChart: the chart on one landscape page, the printer's orientation put back afterwards.
 #pragma once
 
+namespace ui {
+
 class ChartView;
 class PrinterFactory;
 
@@ -9,3 +11,5 @@ class PrinterFactory;
 // queue the job, raises the print system's message or "The printer did not accept the print job". The orientation
 // is restored in every case.
 void PrintChart(ChartView& chart, PrinterFactory& printers);
+
+}  // namespace ui

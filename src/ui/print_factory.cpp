@@ -3,6 +3,8 @@
 
 #include <QPrinterInfo>
 
+namespace ui {
+
 QPrinter* SystemPrinterFactory::DefaultPrinter() {
   const QPrinterInfo info = QPrinterInfo::defaultPrinter();
   if (info.isNull()) return nullptr;
@@ -10,3 +12,5 @@ QPrinter* SystemPrinterFactory::DefaultPrinter() {
     printer_ = std::make_unique<QPrinter>(info, QPrinter::HighResolution);
   return printer_.get();
 }
+
+}  // namespace ui

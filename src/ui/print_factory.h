@@ -5,6 +5,8 @@
 
 #include <memory>
 
+namespace ui {
+
 class PrinterFactory {
  public:
   virtual ~PrinterFactory() = default;
@@ -20,3 +22,5 @@ class SystemPrinterFactory : public PrinterFactory {
  private:
   std::unique_ptr<QPrinter> printer_;
 };
+
+}  // namespace ui

@@ -9,6 +9,8 @@
 
 #include "common/app_error.h"
 
+namespace ui {
+
 namespace print_queue {
 
 namespace {
@@ -19,7 +21,7 @@ constexpr const char* kRefused = "The printer did not accept the print job";
 
 void RequireAcceptingJobs(const std::string& destination) {
   cups_dest_t* dest = cupsGetNamedDest(CUPS_HTTP_DEFAULT, destination.c_str(), nullptr);
-  if (dest == nullptr) throw AppError(kRefused);
+  if (dest == nullptr) throw common::AppError(kRefused);
   const char* accepting = cupsGetOption("printer-is-accepting-jobs", dest->num_options, dest->options);
   const char* state = cupsGetOption("printer-state", dest->num_options, dest->options);
   const char* message = cupsGetOption("printer-state-message", dest->num_options, dest->options);
@@ -27,7 +29,7 @@ void RequireAcceptingJobs(const std::string& destination) {
                          (state == nullptr || std::atoi(state) != IPP_PSTATE_STOPPED);
   const std::string why = message != nullptr && *message != '\0' ? std::string(": ") + message : std::string();
   cupsFreeDests(1, dest);
-  if (!takesJobs) throw AppError(kRefused + why);
+  if (!takesJobs) throw common::AppError(kRefused + why);
 }
 
 int LastJobId(const std::string& destination) {
@@ -44,7 +46,9 @@ void RequireQueuedJob(const std::string& destination, int jobBefore) {
   const ipp_status_t status = cupsLastError();
   const std::string message = cupsLastErrorString() != nullptr ? cupsLastErrorString() : "";
   if (LastJobId(destination) > jobBefore) return;
-  throw AppError(status > IPP_STATUS_OK_EVENTS_COMPLETE && !message.empty() ? message : kRefused);
+  throw common::AppError(status > IPP_STATUS_OK_EVENTS_COMPLETE && !message.empty() ? message : kRefused);
 }
 
 }  // namespace print_queue
+
+}  // namespace ui

@@ -3,6 +3,8 @@
 
 #include <string>
 
+namespace ui {
+
 namespace print_queue {
 
 // Throws AppError "The printer did not accept the print job" (followed by ": " and the printer's state message when
@@ -17,3 +19,5 @@ int LastJobId(const std::string& destination);
 void RequireQueuedJob(const std::string& destination, int jobBefore);
 
 }  // namespace print_queue
+
+}  // namespace ui

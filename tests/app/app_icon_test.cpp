@@ -11,7 +11,7 @@ TEST(AppIcon, IsSetFromTheResourcesAndDraws) {
   char name[] = "app_icon_test";
   char* argv[] = {name, nullptr};
   QGuiApplication application(argc, argv);
-  SetApplicationIcon();
+  app::SetApplicationIcon();
   const QIcon icon = QGuiApplication::windowIcon();
   ASSERT_FALSE(icon.isNull()) << "no icon engine for the SVG (libqt6svg6 missing?)";
   for (const int size : {16, 48, 256}) {

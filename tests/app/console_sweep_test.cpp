@@ -10,6 +10,8 @@
 #include "storage/measurement_format.h"
 #include "temp_folder.h"
 
+using namespace test_support;
+
 namespace {
 
 struct Console {
@@ -205,9 +207,9 @@ TEST(Console, SaveThenLoadPrintsTheMeasuredSweep) {
 // 5 kHz from the peak, -6 dB 10 kHz, -20 dB 33.3 kHz and -60 dB 100 kHz, on the 10.4 and 10.6 MHz points.
 TEST(Console, AnalysesALoadedFile) {
   Console console;
-  std::vector<measurement_format::MeasuredPoint> points;
+  std::vector<storage::measurement_format::MeasuredPoint> points;
   for (int khz = 10400; khz <= 10620; khz += 20) points.push_back({khz, -std::abs(khz - 10500) * 3 / 5});
-  const measurement_format::Bytes bytes = measurement_format::WriteMeasurement(points);
+  const storage::measurement_format::Bytes bytes = storage::measurement_format::WriteMeasurement(points);
   const std::string file = console.config.File("triangle.dbf");
   WriteBytes(file, bytes);
 

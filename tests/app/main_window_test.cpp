@@ -41,6 +41,8 @@
 #include "ui/error_display.h"
 #include "ui/main_window.h"
 
+using namespace test_support;
+
 namespace {
 
 // The caption a window system makes of a window title, as the platform plugins make it.
@@ -51,8 +53,8 @@ struct WindowSystemTitle : QPlatformWindow {
 // A settings folder and a window built on it; the window is torn down (settings written) before the folder goes.
 struct WindowFixture {
   TempFolder folder;
-  std::unique_ptr<TForm1> form;
-  std::unique_ptr<TAboutForm> about;
+  std::unique_ptr<ui::TForm1> form;
+  std::unique_ptr<ui::TAboutForm> about;
 
   std::string SettingsPath() const { return folder.File("quenrik.ini"); }
 
@@ -62,13 +64,13 @@ struct WindowFixture {
   }
 
   // COM1 and COM2 stand for paths in the test's folder that do not exist, never for a serial line of the machine.
-  TForm1& Open(int readTimeoutMs = 300) {
-    FormConfig config;
+  ui::TForm1& Open(int readTimeoutMs = 300) {
+    ui::FormConfig config;
     config.settingsPath = SettingsPath();
     config.readTimeoutMs = readTimeoutMs;
     config.portDevices = {{"COM1", folder.File("no-com1")}, {"COM2", folder.File("no-com2")}};
-    form = std::make_unique<TForm1>(config);
-    about = std::make_unique<TAboutForm>(form.get());
+    form = std::make_unique<ui::TForm1>(config);
+    about = std::make_unique<ui::TAboutForm>(form.get());
     form->SetAboutForm(about.get());
     form->show();
     return *form;
@@ -195,7 +197,7 @@ class MainWindowTest : public QObject {
 void MainWindowTest::FirstStartWithoutSettings() {
   ModalAnswerer answerer;
   WindowFixture w;
-  TForm1& form = w.Open();
+  ui::TForm1& form = w.Open();
   QCOMPARE(form.windowTitle(), QString("Quenrik"));
   QCOMPARE(form.objectName(), QString("Form1"));
   QCOMPARE(w.Text("edJmeno"), QString("mereni1"));
@@ -246,8 +248,8 @@ void MainWindowTest::LoadRightAfterStartUpLeavesSaveDisabled() {
   ModalAnswerer answerer;
   WindowFixture w;
   const std::string file = w.folder.File("loaded.dbf");
-  const std::vector<measurement_format::MeasuredPoint> points{{10600, -40}, {10700, -6}, {10800, -41}};
-  const measurement_format::Bytes bytes = measurement_format::WriteMeasurement(points);
+  const std::vector<storage::measurement_format::MeasuredPoint> points{{10600, -40}, {10700, -6}, {10800, -41}};
+  const storage::measurement_format::Bytes bytes = storage::measurement_format::WriteMeasurement(points);
   WriteBytes(file, bytes);
   w.WriteSettings("/dev/null", "fmin=1\nfmax=2\nfreqstep=0.5\n");
   w.Open();
@@ -265,7 +267,7 @@ void MainWindowTest::QuitDuringARunEndsAfterTheRun() {
   SimulatorProcess sim({"--model", "flat"});
   WindowFixture w;
   w.WriteSettings(sim.DevicePath());
-  TForm1& form = w.Open();
+  ui::TForm1& form = w.Open();
   int phase = 0;
   bool visibleAfterQuit = false;
   w.RunUntil([&] {
@@ -324,7 +326,7 @@ void MainWindowTest::MissingPortIsReportedAndTheWindowOpens() {
   ModalAnswerer answerer;
   WindowFixture w;
   w.WriteSettings("/dev/quenrik-no-such-port");
-  TForm1& form = w.Open();
+  ui::TForm1& form = w.Open();
   QCOMPARE(answerer.Boxes().size(), std::size_t{1});
   QCOMPARE(answerer.Boxes()[0].text, QString("Can't open serial port"));
   QCOMPARE(answerer.Boxes()[0].caption, QString("Error"));
@@ -337,12 +339,12 @@ void MainWindowTest::MissingPortIsReportedAndTheWindowOpens() {
 }
 
 void MainWindowTest::ErrorDisplayCaptionAndFullStop() {
-  QCOMPARE(ApplicationTitle("/usr/bin/quenrik"), QString("Quenrik"));
-  QCOMPARE(ApplicationTitle("SWEEP.X86_64"), QString("Sweep"));
-  QCOMPARE(ErrorDisplayText("Time out"), QString("Time out."));
-  QCOMPARE(ErrorDisplayText("Done."), QString("Done."));
-  QCOMPARE(ErrorDisplayText("Really!"), QString("Really!"));
-  QCOMPARE(ErrorDisplayText(""), QString(""));
+  QCOMPARE(ui::ApplicationTitle("/usr/bin/quenrik"), QString("Quenrik"));
+  QCOMPARE(ui::ApplicationTitle("SWEEP.X86_64"), QString("Sweep"));
+  QCOMPARE(ui::ErrorDisplayText("Time out"), QString("Time out."));
+  QCOMPARE(ui::ErrorDisplayText("Done."), QString("Done."));
+  QCOMPARE(ui::ErrorDisplayText("Really!"), QString("Really!"));
+  QCOMPARE(ui::ErrorDisplayText(""), QString(""));
 
   ModalAnswerer answerer;
   WindowFixture w;
@@ -375,7 +377,7 @@ void MainWindowTest::UnwritableSettingsAtExitAreReportedAndThePortCloses() {
   QCOMPARE(answerer.Texts(), (QStringList{"Unable to write to quenrik.ini."}));
   QCOMPARE(ReadWholeFile(w.SettingsPath()), before);
   // The port was closed all the same: the simulator's line opens again at once.
-  QtSerialPort again;
+  instrument::QtSerialPort again;
   QVERIFY(again.Open(sim.DevicePath()));
 }
 
@@ -383,7 +385,7 @@ void MainWindowTest::StoredRangeTheAxesWouldRefuseStillStarts() {
   ModalAnswerer answerer;
   WindowFixture w;
   w.WriteSettings("/dev/null", "fmin=10\nfmax=20\nfreqstep=1\nmindb=10\nmaxdb=20\n");
-  TForm1& form = w.Open();
+  ui::TForm1& form = w.Open();
   QCOMPARE(answerer.Texts(), QStringList{"Can't open serial port"});
   QCOMPARE(form.Session().Chart().LeftAxis().Minimum(), 10.0);
   QCOMPARE(form.Session().Chart().LeftAxis().Maximum(), 20.0);
@@ -396,7 +398,7 @@ void MainWindowTest::StopClickedDuringATimedOutPointIsTaken() {
   SimulatorProcess sim({"--model", "flat", "--fault", "silent", "--fault-after", "1", "--baud", "9600"});
   WindowFixture w;
   w.WriteSettings(sim.DevicePath());
-  TForm1& form = w.Open(1500);
+  ui::TForm1& form = w.Open(1500);
   QueuedInput input(form);
   QPushButton& stop = *w.Find<QPushButton>("btnStop");
   // The queued click reaches the button: while idle, Stop brings Save back.
@@ -424,7 +426,7 @@ void MainWindowTest::CloseDuringATimedOutPointIsTaken() {
   SimulatorProcess sim({"--model", "flat", "--fault", "silent", "--fault-after", "1", "--baud", "9600"});
   WindowFixture w;
   w.WriteSettings(sim.DevicePath());
-  TForm1& form = w.Open(1500);
+  ui::TForm1& form = w.Open(1500);
   QueuedInput input(form);
   std::size_t queuedAfter = 0;
   w.RunUntil([&] {
@@ -475,7 +477,7 @@ void MainWindowTest::VanishedDeviceWhileIdleClosesTheLineAndUsesNoProcessor() {
   const std::string device = sim->DevicePath();
   WindowFixture w;
   w.WriteSettings(device);
-  TForm1& form = w.Open();
+  ui::TForm1& form = w.Open();
   QVERIFY(form.Session().Link().Connected());
   sim.reset();  // the other end hangs up, as when the adapter is pulled
   QTRY_VERIFY_WITH_TIMEOUT(!form.Session().Link().Connected(), 2000);
@@ -496,7 +498,7 @@ void MainWindowTest::StartReopensAPortLostToAHangUp() {
   // The line hangs up at the fourth frame and comes back as a new device behind the same link.
   SimulatorProcess sim({"--model", "flat", "--fault", "hangup", "--fault-after", "3", "--link", link});
   w.WriteSettings(link);
-  TForm1& form = w.Open();
+  ui::TForm1& form = w.Open();
   w.RunUntil([] { return false; });  // ends by itself: the hang-up leaves no connection
   QCOMPARE(answerer.Texts(), QStringList{"Time out"});
   QVERIFY(!form.Session().Link().Connected());
@@ -517,8 +519,8 @@ void MainWindowTest::EndSignalDuringARunEndsItAfterThePointAndWritesTheSettings(
   SimulatorProcess sim({"--model", "flat"});
   WindowFixture w;
   w.WriteSettings(sim.DevicePath());
-  TForm1& form = w.Open();
-  EndSignals endSignals([&form] { form.CloseOnRequest(); });
+  ui::TForm1& form = w.Open();
+  ui::EndSignals endSignals([&form] { form.CloseOnRequest(); });
   w.Find<QLineEdit>("edJmeno")->setText("typed before logout");
   bool sent = false;
   w.RunUntil([&] {
@@ -558,7 +560,7 @@ void MainWindowTest::ProgramEndsOnSigtermWithStatusZeroAndTheSettingsWritten() {
   QVERIFY2(written.find("title=from the file\n") != std::string::npos, written.c_str());
   QVERIFY2(written.find("fmin=10.6\n") != std::string::npos, written.c_str());
   // The port was closed: it opens again at once.
-  QtSerialPort again;
+  instrument::QtSerialPort again;
   QVERIFY(again.Open(sim.DevicePath()));
 }
 
@@ -580,8 +582,8 @@ void MainWindowTest::TheOpenDialogSelectsTheOfferedNameAndLeavesNoPopup() {
   ModalAnswerer answerer;
   WindowFixture w;
   const std::string file = w.folder.File("loaded.dbf");
-  const measurement_format::Bytes bytes = measurement_format::WriteMeasurement(
-        std::vector<measurement_format::MeasuredPoint>{{10600, -40}, {10800, -41}});
+  const storage::measurement_format::Bytes bytes = storage::measurement_format::WriteMeasurement(
+        std::vector<storage::measurement_format::MeasuredPoint>{{10600, -40}, {10800, -41}});
   WriteBytes(file, bytes);
   w.WriteSettings("/dev/null");
   w.Open();
@@ -619,7 +621,7 @@ void MainWindowTest::QuitPendingThenAnErrorIsShownBeforeTheWindowCloses() {
   SimulatorProcess sim({"--model", "flat"});
   WindowFixture w;
   w.WriteSettings(sim.DevicePath());
-  TForm1& form = w.Open();
+  ui::TForm1& form = w.Open();
   std::vector<bool> windowShownWithBox;
   answerer.WhenShown([&](QWidget* modal) {
     if (qobject_cast<QMessageBox*>(modal)) windowShownWithBox.push_back(form.isVisible());
@@ -632,7 +634,7 @@ void MainWindowTest::QuitPendingThenAnErrorIsShownBeforeTheWindowCloses() {
     // A range the next sweep cannot hold: the run ends with an error after this sweep.
     w.Find<QLineEdit>("edFmin")->setText("1");
     w.Find<QLineEdit>("edFmax")->setText("10000");
-    RunHandler([&] { form.NastavMeritka(); });
+    ui::RunHandler([&] { form.NastavMeritka(); });
     return true;
   });
   QVERIFY(quitAsked);
@@ -646,7 +648,7 @@ void MainWindowTest::AboutBoxHasABlankCaptionAndTheWindowsFont() {
   ModalAnswerer answerer;
   WindowFixture w;
   w.WriteSettings("/dev/null");
-  TForm1& form = w.Open();
+  ui::TForm1& form = w.Open();
   QApplication::setApplicationName("Quenrik");
   // What a window system shows as the caption (xcb and others fill an empty title with the application's name).
   const QString caption = WindowSystemTitle::formatWindowTitle(w.about->windowTitle(), QString::fromUtf8(" \u2014 "));
@@ -664,8 +666,8 @@ void MainWindowTest::FileDialogsWriteNoQtSettingsFile() {
     ModalAnswerer answerer;
     WindowFixture w;
     const std::string file = w.folder.File("kept.dbf");
-    const measurement_format::Bytes bytes = measurement_format::WriteMeasurement(
-        std::vector<measurement_format::MeasuredPoint>{{10600, -40}, {10800, -41}});
+    const storage::measurement_format::Bytes bytes = storage::measurement_format::WriteMeasurement(
+        std::vector<storage::measurement_format::MeasuredPoint>{{10600, -40}, {10800, -41}});
     WriteBytes(file, bytes);
     w.WriteSettings("/dev/null");
     w.Open();

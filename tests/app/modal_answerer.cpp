@@ -51,7 +51,7 @@ void ModalAnswerer::Answer() {
     // Typed into the name field, as a user would; accept() then checks it like a click on the button.
     dialog->findChild<QLineEdit*>("fileNameEdit")->setText(path);
     QMetaObject::invokeMethod(dialog, "accept");
-  } else if (auto* about = qobject_cast<TAboutForm*>(modal)) {
+  } else if (auto* about = qobject_cast<ui::TAboutForm*>(modal)) {
     if (!aboutCheck_ || aboutCheck_()) about->close();
   }
 }

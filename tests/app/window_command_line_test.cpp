@@ -4,6 +4,8 @@
 #include "child_process.h"
 #include "temp_folder.h"
 
+using namespace test_support;
+
 namespace {
 
 // No display to open: the answers must come before the window would need one.

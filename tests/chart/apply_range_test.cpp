@@ -11,6 +11,8 @@
 #include "common/app_error.h"
 #include "sweep/number_text.h"
 
+using namespace test_support;
+
 namespace {
 
 const std::string kMinimumError = "Axis Minimum Value must be <= Maximum";
@@ -32,15 +34,15 @@ class ApplyRangeTest : public ::testing::Test {
  protected:
   // Types the five texts into the fields and applies them; gives the error text, if any.
   std::optional<std::string> Apply(const Fields& texts, bool atStartUp = false) {
-    view_.fields[EditField::edFmin] = texts.fmin;
-    view_.fields[EditField::edFmax] = texts.fmax;
-    view_.fields[EditField::edFstep] = texts.fstep;
-    view_.fields[EditField::edMindb] = texts.mindb;
-    view_.fields[EditField::edMaxdb] = texts.maxdb;
+    view_.fields[sweep::EditField::edFmin] = texts.fmin;
+    view_.fields[sweep::EditField::edFmax] = texts.fmax;
+    view_.fields[sweep::EditField::edFstep] = texts.fstep;
+    view_.fields[sweep::EditField::edMindb] = texts.mindb;
+    view_.fields[sweep::EditField::edMaxdb] = texts.maxdb;
     try {
-      if (atStartUp) ApplyRangeAtStartUp(view_, range_, chart_);
-      else ApplyRange(view_, range_, chart_);
-    } catch (const AppError& error) {
+      if (atStartUp) chart::ApplyRangeAtStartUp(view_, range_, chart_);
+      else chart::ApplyRange(view_, range_, chart_);
+    } catch (const common::AppError& error) {
       return error.what();
     }
     return std::nullopt;
@@ -51,9 +53,9 @@ class ApplyRangeTest : public ::testing::Test {
             chart_.LeftAxis().Maximum()};
   }
 
-  RangeSettings range_{1, 2, 3, 4, 5};
+  sweep::RangeSettings range_{1, 2, 3, 4, 5};
   FakeSweepView view_{range_};
-  ChartModel chart_;
+  chart::ChartModel chart_;
 };
 
 // One ApplyRange of a sequence and what it leaves.
@@ -101,17 +103,17 @@ TEST_F(ApplyRangeTest, AxisChangesFollowTheFixedOrderAndStopAtTheFirstRefusal) {
   };
   for (const Sequence& sequence : sequences) {
     SCOPED_TRACE(sequence.name);
-    chart_ = ChartModel();
+    chart_ = chart::ChartModel();
     for (const Step& step : sequence.steps) {
       SCOPED_TRACE(step.texts.fmin + " " + step.texts.fmax + " " + step.texts.mindb + " " + step.texts.maxdb);
       EXPECT_EQ(Apply(step.texts), step.error);
       EXPECT_EQ(ShownAxes(), step.axes);
       // The settings take all five values even when an axis refused them.
       const char separator = '.';
-      EXPECT_EQ(range_.Fmin, number_text::ParseFloat(step.texts.fmin, separator));
-      EXPECT_EQ(range_.Fmax, number_text::ParseFloat(step.texts.fmax, separator));
-      EXPECT_EQ(range_.MinDb, number_text::ParseFloat(step.texts.mindb, separator));
-      EXPECT_EQ(range_.MaxDb, number_text::ParseFloat(step.texts.maxdb, separator));
+      EXPECT_EQ(range_.Fmin, sweep::number_text::ParseFloat(step.texts.fmin, separator));
+      EXPECT_EQ(range_.Fmax, sweep::number_text::ParseFloat(step.texts.fmax, separator));
+      EXPECT_EQ(range_.MinDb, sweep::number_text::ParseFloat(step.texts.mindb, separator));
+      EXPECT_EQ(range_.MaxDb, sweep::number_text::ParseFloat(step.texts.maxdb, separator));
     }
   }
 }
@@ -120,7 +122,7 @@ TEST_F(ApplyRangeTest, AConversionErrorKeepsTheFieldsBeforeItAndTouchesNoAxis) {
   const struct {
     Fields texts;
     std::string error;
-    RangeSettings expected;
+    sweep::RangeSettings expected;
   } rows[] = {
       {{"20", "abc", "0.5", "-50", "-10"}, "'abc' is not a valid floating point value", {20, 2, 3, 4, 5}},
       {{"abc", "30", "0.5", "-50", "-10"}, "'abc' is not a valid floating point value", {1, 2, 3, 4, 5}},
@@ -132,7 +134,7 @@ TEST_F(ApplyRangeTest, AConversionErrorKeepsTheFieldsBeforeItAndTouchesNoAxis) {
     SCOPED_TRACE(row.texts.fmin + " " + row.texts.fmax + " " + row.texts.fstep + " " + row.texts.mindb + " " +
                  row.texts.maxdb);
     range_ = {1, 2, 3, 4, 5};
-    chart_ = ChartModel();
+    chart_ = chart::ChartModel();
     EXPECT_EQ(Apply(row.texts), row.error);
     EXPECT_EQ(range_.Fmin, row.expected.Fmin);
     EXPECT_EQ(range_.Fmax, row.expected.Fmax);
@@ -140,7 +142,7 @@ TEST_F(ApplyRangeTest, AConversionErrorKeepsTheFieldsBeforeItAndTouchesNoAxis) {
     EXPECT_EQ(range_.MinDb, row.expected.MinDb);
     EXPECT_EQ(range_.MaxDb, row.expected.MaxDb);
     EXPECT_EQ(ShownAxes(), (Axes{10695, 10705, -80, 0}));
-    EXPECT_EQ(chart_.ViewRevision(), ChartModel().ViewRevision());
+    EXPECT_EQ(chart_.ViewRevision(), chart::ChartModel().ViewRevision());
   }
 }
 
@@ -152,12 +154,12 @@ class CommaView : public FakeSweepView {
 };
 
 TEST(ApplyRange, ReadsTheFieldsWithTheViewsDecimalSeparator) {
-  RangeSettings range;
+  sweep::RangeSettings range;
   CommaView view(range);
-  view.fields = {{EditField::edFmin, "10,6"}, {EditField::edFmax, " 10,8 "}, {EditField::edFstep, "0,01"},
-                 {EditField::edMindb, "-90,5"}, {EditField::edMaxdb, "1e1"}};
-  ChartModel chart;
-  ApplyRange(view, range, chart);
+  view.fields = {{sweep::EditField::edFmin, "10,6"}, {sweep::EditField::edFmax, " 10,8 "}, {sweep::EditField::edFstep, "0,01"},
+                 {sweep::EditField::edMindb, "-90,5"}, {sweep::EditField::edMaxdb, "1e1"}};
+  chart::ChartModel chart;
+  chart::ApplyRange(view, range, chart);
   EXPECT_EQ(range.Fmin, 10.6);
   EXPECT_EQ(range.Fmax, 10.8);
   EXPECT_EQ(range.Fstep, 0.01);
@@ -182,15 +184,15 @@ TEST_F(ApplyRangeTest, AtStartUpEveryStoredRangeIsShown) {
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.stored.fmin + " " + row.stored.fmax + " " + row.stored.mindb + " " + row.stored.maxdb);
-    chart_ = ChartModel();
+    chart_ = chart::ChartModel();
     EXPECT_EQ(Apply(row.stored).has_value(), row.plainApplyRefuses);
-    chart_ = ChartModel();
+    chart_ = chart::ChartModel();
     EXPECT_EQ(Apply(row.stored, true), std::nullopt);
     EXPECT_EQ(ShownAxes(), row.axes);
-    EXPECT_EQ(range_.MinDb, number_text::ParseFloat(row.stored.mindb, '.'));
+    EXPECT_EQ(range_.MinDb, sweep::number_text::ParseFloat(row.stored.mindb, '.'));
   }
   // A field that does not convert is still reported.
-  chart_ = ChartModel();
+  chart_ = chart::ChartModel();
   EXPECT_EQ(Apply({"1", "x", "1", "2", "3"}, true), "'x' is not a valid floating point value");
 }
 

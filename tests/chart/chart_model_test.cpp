@@ -16,14 +16,14 @@ template <typename Change>
 std::optional<std::string> ErrorOf(Change change) {
   try {
     change();
-  } catch (const AppError& error) {
+  } catch (const common::AppError& error) {
     return error.what();
   }
   return std::nullopt;
 }
 
 TEST(ChartModel, StartsWithTheDesignTimeAxesAndTitle) {
-  const ChartModel chart;
+  const chart::ChartModel chart;
   EXPECT_TRUE(chart.Points().empty());
   EXPECT_EQ(chart.BottomAxis().Minimum(), 10695);
   EXPECT_EQ(chart.BottomAxis().Maximum(), 10705);
@@ -48,13 +48,13 @@ TEST(ChartModel, AxisRuleRefusesABoundPassingTheOtherAndIgnoresTheSameValue) {
       {true, -200, std::nullopt, -200, 5, true},   {false, 20, std::nullopt, -90, 20, true},
   };
   for (const auto& row : rows) {
-    ChartModel chart;
-    chart.SetAxisMaximum(ChartAxisId::LeftAxis, 5);
-    chart.SetAxisMinimum(ChartAxisId::LeftAxis, -90);
+    chart::ChartModel chart;
+    chart.SetAxisMaximum(chart::ChartAxisId::LeftAxis, 5);
+    chart.SetAxisMinimum(chart::ChartAxisId::LeftAxis, -90);
     const auto revision = chart.ViewRevision();
     const auto error = ErrorOf([&] {
-      if (row.minimum) chart.SetAxisMinimum(ChartAxisId::LeftAxis, row.value);
-      else chart.SetAxisMaximum(ChartAxisId::LeftAxis, row.value);
+      if (row.minimum) chart.SetAxisMinimum(chart::ChartAxisId::LeftAxis, row.value);
+      else chart.SetAxisMaximum(chart::ChartAxisId::LeftAxis, row.value);
     });
     SCOPED_TRACE((row.minimum ? "minimum " : "maximum ") + std::to_string(row.value));
     EXPECT_EQ(error, row.error);
@@ -78,14 +78,14 @@ TEST(ChartModel, PointsKeepAscendingFrequencyAndEqualOnesTheirArrivalOrder) {
       {{1, 3, 3, 2, 0.5}, {4, 0, 3, 1, 2}, 2},
   };
   for (const auto& row : rows) {
-    ChartModel chart;
+    chart::ChartModel chart;
     const auto revision = chart.PointsRevision();
     for (std::size_t i = 0; i < row.frequencies.size(); ++i) chart.AddPoint(row.frequencies[i], static_cast<double>(i));
     std::vector<int> order;
-    for (const ChartPoint& point : chart.Points()) {
+    for (const chart::ChartPoint& point : chart.Points()) {
       order.push_back(static_cast<int>(point.Y));
       EXPECT_EQ(point.X, row.frequencies[static_cast<std::size_t>(point.Y)]);  // X and Y stay together
-      EXPECT_EQ(point.colour, kPointGreen);
+      EXPECT_EQ(point.colour, chart::kPointGreen);
       EXPECT_EQ(point.label, "");
     }
     EXPECT_EQ(order, row.arrivalOrder);
@@ -94,9 +94,9 @@ TEST(ChartModel, PointsKeepAscendingFrequencyAndEqualOnesTheirArrivalOrder) {
 }
 
 TEST(ChartModel, ClearPlotEmptiesTheSeriesOnly) {
-  ChartModel chart;
+  chart::ChartModel chart;
   chart.SetTitleFromName("Test");
-  chart.SetAxisMinimum(ChartAxisId::LeftAxis, -90);
+  chart.SetAxisMinimum(chart::ChartAxisId::LeftAxis, -90);
   chart.AddPoint(1, -10);
   chart.AddPoint(2, -20);
   const auto points = chart.PointsRevision();
@@ -117,7 +117,7 @@ TEST(ChartModel, TitleIsSixteenSpacesAndTheWholeName) {
       {"  two  spaces ", std::string(18, ' ') + "two  spaces "},
   };
   for (const auto& row : rows) {
-    ChartModel chart;
+    chart::ChartModel chart;
     const auto revision = chart.ViewRevision();
     chart.SetTitleFromName(row.name);
     EXPECT_EQ(chart.TitleLine0(), row.line) << row.name;

@@ -68,16 +68,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string path = FilePath("quenrik.ini");
   WriteFile(path, content);
 
-  IniFile file(path);
+  storage::IniFile file(path);
   FUZZ_REQUIRE(file.Text() == content);
   // At most 2,047 characters: code points of UTF-8 (bytes that do not continue a sequence), else bytes.
   auto fits = [](const std::string& value) {
     std::size_t characters = value.size();
-    if (title_text::IsUtf8(value)) {
+    if (storage::title_text::IsUtf8(value)) {
       characters = 0;
       for (const char c : value) characters += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
     }
-    return value == kMissing || characters <= IniFile::kMaxValueLength;
+    return value == kMissing || characters <= storage::IniFile::kMaxValueLength;
   };
   const std::string probed = file.ReadString(probe.section, probe.key, kMissing);
   FUZZ_REQUIRE(fits(probed));
@@ -89,10 +89,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   try {
     file.Save();
-  } catch (const AppError&) {
+  } catch (const common::AppError&) {
     FUZZ_REQUIRE(false);
   }
-  const IniFile reread(path);
+  const storage::IniFile reread(path);
   FUZZ_REQUIRE(reread.Text() == file.Text());
   for (const auto& [key, value] : kSettings) FUZZ_REQUIRE(reread.ReadString(key.section, key.key, kMissing) == value);
   FUZZ_REQUIRE(reread.ReadString(probe.section, probe.key, kMissing) ==

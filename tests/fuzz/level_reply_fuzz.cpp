@@ -16,6 +16,8 @@
 #include "instrument/instrument_link.h"
 #include "sweep/numeric_rules.h"
 
+using namespace test_support;
+
 namespace {
 
 // Long enough that a search over the fake port's bytes, which come at once, never reaches it.
@@ -66,13 +68,13 @@ class ModelBuffer {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  RangeSettings range;
+  sweep::RangeSettings range;
   FakeSweepView view{range};
-  SweepState state;
+  sweep::SweepState state;
   RecordingPort port;
   // The first byte chooses whether the port opens, so the link without connection is searched too.
   port.openSucceeds = size == 0 || data[0] % 8 != 0;
-  InstrumentLink link(port, state, view, kTimeoutMs);
+  instrument::InstrumentLink link(port, state, view, kTimeoutMs);
   link.PortName = "/dev/fuzz";
   link.OpenSerialPort();
   view.messages.clear();
@@ -89,8 +91,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
 
   ModelBuffer model;
-  const double lowest = numeric_rules::LevelFromValue(0);
-  const double highest = numeric_rules::LevelFromValue(0xFFFF);
+  const double lowest = sweep::numeric_rules::LevelFromValue(0);
+  const double highest = sweep::numeric_rules::LevelFromValue(0xFFFF);
   // Every read takes at least one queued entry unless the queue is empty, when it times out: a bound on the calls.
   const std::size_t maxCalls = port.incoming.size() + 1;
   for (std::size_t call = 0; call < maxCalls; ++call) {
@@ -104,7 +106,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // Without connection no read takes place: byte 0 is only cleared.
     for (std::size_t r = deliveredBefore; r < port.delivered.size(); ++r) model.Read(port.delivered[r]);
     if (port.delivered.size() == deliveredBefore) model.ReadNothing();
-    FUZZ_REQUIRE(level == numeric_rules::LevelFromValue(model.Value()));
+    FUZZ_REQUIRE(level == sweep::numeric_rules::LevelFromValue(model.Value()));
     FUZZ_REQUIRE(view.messages.size() == messagesBefore + (state.TimedOut ? 1 : 0));
     const std::pair<std::string, std::string> timeOut{"Time out", "ERROR"};
     if (state.TimedOut) FUZZ_REQUIRE(view.messages.back() == timeOut);

@@ -12,7 +12,7 @@
 #include "fuzz_check.h"
 #include "storage/measurement_format.h"
 
-using namespace measurement_format;
+using namespace storage::measurement_format;
 
 namespace {
 

@@ -25,11 +25,11 @@ constexpr double kLargestRoundTrip = 1.79769313486231e308;
 // A finite value's text reads back as a value with the same text: 15 significant digits survive a double.
 void CheckRoundTrip(double value, char separator) {
   if (!std::isfinite(value) || std::fabs(value) > kLargestRoundTrip) return;
-  const std::string text = number_text::FormatGeneral(value, separator);
+  const std::string text = sweep::number_text::FormatGeneral(value, separator);
   FUZZ_REQUIRE(text.find(separator == '.' ? ',' : '.') == std::string::npos);
-  const std::optional<double> back = number_text::TryParseFloat(text, separator);
+  const std::optional<double> back = sweep::number_text::TryParseFloat(text, separator);
   FUZZ_REQUIRE(back.has_value());
-  FUZZ_REQUIRE(number_text::FormatGeneral(*back, separator) == text);
+  FUZZ_REQUIRE(sweep::number_text::FormatGeneral(*back, separator) == text);
   // 15 significant digits: the value read back lies within a rounding step of the one formatted.
   FUZZ_REQUIRE(std::fabs(*back - value) <= std::fabs(value) * 1e-14);
 }
@@ -69,12 +69,12 @@ ModelParse ParseByGrammar(const std::string& text, char separator) {
 }
 
 void CheckText(const std::string& text, char separator) {
-  const std::optional<double> tried = number_text::TryParseFloat(text, separator);
+  const std::optional<double> tried = sweep::number_text::TryParseFloat(text, separator);
   std::optional<double> parsed;
   std::string error;
   try {
-    parsed = number_text::ParseFloat(text, separator);
-  } catch (const AppError& e) {
+    parsed = sweep::number_text::ParseFloat(text, separator);
+  } catch (const common::AppError& e) {
     error = e.what();
   }
   FUZZ_REQUIRE(parsed.has_value() == tried.has_value());

@@ -30,7 +30,7 @@ void PrintTo(const FrameCase& row, std::ostream* out) { *out << row.megahertz <<
 class SetFrequencyFrameTest : public testing::TestWithParam<FrameCase> {};
 
 TEST_P(SetFrequencyFrameTest, CarriesTheRoundedKhzInNineCharacters) {
-  EXPECT_EQ(frames::SetFrequencyFrame(GetParam().megahertz), FrameWithText(GetParam().text));
+  EXPECT_EQ(instrument::frames::SetFrequencyFrame(GetParam().megahertz), FrameWithText(GetParam().text));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -43,18 +43,18 @@ INSTANTIATE_TEST_SUITE_P(
                     FrameCase{-1e300, "-2147483648"}));
 
 TEST(SetFrequencyFrame, TheDocumentedFramesByteForByte) {
-  EXPECT_EQ(frames::SetFrequencyFrame(10.695),
+  EXPECT_EQ(instrument::frames::SetFrequencyFrame(10.695),
             (std::vector<std::uint8_t>{0x01, 0x46, 0x02, 0x30, 0x30, 0x30, 0x30, 0x31, 0x30, 0x36, 0x39, 0x35, 0x03, 0x00}));
-  EXPECT_EQ(frames::SetFrequencyFrame(150),
+  EXPECT_EQ(instrument::frames::SetFrequencyFrame(150),
             (std::vector<std::uint8_t>{0x01, 0x46, 0x02, 0x30, 0x30, 0x30, 0x31, 0x35, 0x30, 0x30, 0x30, 0x30, 0x03, 0x00}));
 }
 
 TEST(NineDigitText, PadsAfterTheSign) {
-  EXPECT_EQ(frames::NineDigitText(0), "000000000");
-  EXPECT_EQ(frames::NineDigitText(-1), "-00000001");
-  EXPECT_EQ(frames::NineDigitText(-12345678), "-12345678");
-  EXPECT_EQ(frames::NineDigitText(-123456789), "-123456789");
-  EXPECT_EQ(frames::NineDigitText(std::numeric_limits<std::int32_t>::min()), "-2147483648");
+  EXPECT_EQ(instrument::frames::NineDigitText(0), "000000000");
+  EXPECT_EQ(instrument::frames::NineDigitText(-1), "-00000001");
+  EXPECT_EQ(instrument::frames::NineDigitText(-12345678), "-12345678");
+  EXPECT_EQ(instrument::frames::NineDigitText(-123456789), "-123456789");
+  EXPECT_EQ(instrument::frames::NineDigitText(std::numeric_limits<std::int32_t>::min()), "-2147483648");
 }
 
 struct DigitsCase {
@@ -66,7 +66,7 @@ void PrintTo(const DigitsCase& row, std::ostream* out) { *out << "value " << row
 
 class ReplyValueTest : public testing::TestWithParam<DigitsCase> {};
 
-TEST_P(ReplyValueTest, ReadsUpToFourHexDigits) { EXPECT_EQ(frames::ReplyValue(GetParam().buffer), GetParam().value); }
+TEST_P(ReplyValueTest, ReadsUpToFourHexDigits) { EXPECT_EQ(instrument::frames::ReplyValue(GetParam().buffer), GetParam().value); }
 
 INSTANTIATE_TEST_SUITE_P(
     Buffers, ReplyValueTest,
@@ -92,16 +92,16 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(ReplyValue, StopsAtTheEndOfTheText) {
   const std::array<std::uint8_t, 3> digits{'1', '2', '3'};
-  EXPECT_EQ(frames::ReplyValue(digits), 0x123);
-  EXPECT_EQ(frames::ReplyValue({}), 0);
+  EXPECT_EQ(instrument::frames::ReplyValue(digits), 0x123);
+  EXPECT_EQ(instrument::frames::ReplyValue({}), 0);
 }
 
 TEST(StartMarker, OnlyTheLowSevenBitsCount) {
-  EXPECT_TRUE(frames::IsStartMarker(0x02));
-  EXPECT_TRUE(frames::IsStartMarker(0x82));
-  EXPECT_FALSE(frames::IsStartMarker(0x80));
-  EXPECT_FALSE(frames::IsStartMarker(0x00));
-  EXPECT_FALSE(frames::IsStartMarker(0x12));
+  EXPECT_TRUE(instrument::frames::IsStartMarker(0x02));
+  EXPECT_TRUE(instrument::frames::IsStartMarker(0x82));
+  EXPECT_FALSE(instrument::frames::IsStartMarker(0x80));
+  EXPECT_FALSE(instrument::frames::IsStartMarker(0x00));
+  EXPECT_FALSE(instrument::frames::IsStartMarker(0x12));
 }
 
 }  // namespace

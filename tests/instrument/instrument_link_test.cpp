@@ -17,6 +17,8 @@
 #include "sweep/range_settings.h"
 #include "sweep/sweep_state.h"
 
+using namespace test_support;
+
 namespace {
 
 using testing::ElementsAre;
@@ -34,32 +36,32 @@ class InstrumentLinkTest : public testing::Test {
     return sizes;
   }
 
-  RangeSettings range;
+  sweep::RangeSettings range;
   FakeSweepView view{range};
-  SweepState state;
+  sweep::SweepState state;
   FakeSerialPort port;
-  InstrumentLink link{port, state, view, kTimeoutMs};
+  instrument::InstrumentLink link{port, state, view, kTimeoutMs};
 };
 
 TEST(DevicePathForPort, MenuPortsNameTheFirstTwoSerialDevices) {
-  EXPECT_EQ(DevicePathForPort("COM1"), "/dev/ttyS0");
-  EXPECT_EQ(DevicePathForPort("COM2"), "/dev/ttyS1");
-  EXPECT_EQ(DevicePathForPort("/dev/ttyUSB0"), "/dev/ttyUSB0");
-  EXPECT_EQ(DevicePathForPort("COM3"), "COM3");
-  EXPECT_EQ(DevicePathForPort("com1"), "com1");
+  EXPECT_EQ(instrument::DevicePathForPort("COM1"), "/dev/ttyS0");
+  EXPECT_EQ(instrument::DevicePathForPort("COM2"), "/dev/ttyS1");
+  EXPECT_EQ(instrument::DevicePathForPort("/dev/ttyUSB0"), "/dev/ttyUSB0");
+  EXPECT_EQ(instrument::DevicePathForPort("COM3"), "COM3");
+  EXPECT_EQ(instrument::DevicePathForPort("com1"), "com1");
 }
 
 TEST(DevicePathForPort, ACallerChosenMapReplacesTheMenuPortsOnly) {
-  const PortDevices devices{{"COM1", "/tmp/q/line-a"}, {"COM2", "/tmp/q/line-b"}};
-  EXPECT_EQ(DevicePathForPort("COM1", devices), "/tmp/q/line-a");
-  EXPECT_EQ(DevicePathForPort("COM2", devices), "/tmp/q/line-b");
-  EXPECT_EQ(DevicePathForPort("/dev/ttyUSB0", devices), "/dev/ttyUSB0");
+  const instrument::PortDevices devices{{"COM1", "/tmp/q/line-a"}, {"COM2", "/tmp/q/line-b"}};
+  EXPECT_EQ(instrument::DevicePathForPort("COM1", devices), "/tmp/q/line-a");
+  EXPECT_EQ(instrument::DevicePathForPort("COM2", devices), "/tmp/q/line-b");
+  EXPECT_EQ(instrument::DevicePathForPort("/dev/ttyUSB0", devices), "/dev/ttyUSB0");
 
-  RangeSettings range;
+  sweep::RangeSettings range;
   FakeSweepView view{range};
-  SweepState state;
+  sweep::SweepState state;
   FakeSerialPort port;
-  InstrumentLink link{port, state, view, 250, devices};
+  instrument::InstrumentLink link{port, state, view, 250, devices};
   link.OpenSerialPort();
   link.COM21Click();
   EXPECT_THAT(port.openedPaths, ElementsAre("/tmp/q/line-a", "/tmp/q/line-b"));
@@ -70,12 +72,12 @@ TEST_F(InstrumentLinkTest, EveryOpenRequestsTheSixLineSettings) {
   link.OpenSerialPort();
   link.COM21Click();
   ASSERT_EQ(port.appliedSettings.size(), 2u);
-  for (const LineSettings& settings : port.appliedSettings) {
+  for (const instrument::LineSettings& settings : port.appliedSettings) {
     EXPECT_EQ(settings.BaudRate, 38400);
     EXPECT_TRUE(settings.Binary);
     EXPECT_EQ(settings.DataBits, 7);
     EXPECT_TRUE(settings.ParityCheck);
-    EXPECT_EQ(settings.Parity, ParityMode::Even);
+    EXPECT_EQ(settings.Parity, instrument::ParityMode::Even);
     EXPECT_EQ(settings.StopBits, 1);
   }
   EXPECT_THAT(port.openedPaths, ElementsAre("/dev/ttyS0", "/dev/ttyS1"));
@@ -158,7 +160,7 @@ TEST_F(InstrumentLinkTest, SendFrequencyWritesTheWholeFrameInOneWrite) {
   link.SendFrequency(10.695);
   link.SendFrequency(-1.0);
   ASSERT_EQ(port.writes.size(), 2u);
-  EXPECT_EQ(port.writes[0], frames::SetFrequencyFrame(10.695));
+  EXPECT_EQ(port.writes[0], instrument::frames::SetFrequencyFrame(10.695));
   EXPECT_EQ(port.writes[0].size(), 14u);
   EXPECT_EQ(std::string(port.writes[1].begin() + 3, port.writes[1].begin() + 12), "-00000999");
 }
@@ -256,20 +258,20 @@ TEST_F(InstrumentLinkTest, ALateReplyIsTakenByTheNextPoint) {
 TEST_F(InstrumentLinkTest, AShortDigitReadParsesWhatEarlierRepliesLeft) {
   link.OpenSerialPort();
   port.Arrive({0x02, '1', '2', '3', '4', 0x03});
-  EXPECT_DOUBLE_EQ(link.ReadLevel(), numeric_rules::LevelFromValue(0x1234));
+  EXPECT_DOUBLE_EQ(link.ReadLevel(), sweep::numeric_rules::LevelFromValue(0x1234));
   // Only one digit comes this time: bytes 1 to 4 still hold "234" and ETX.
   port.Arrive({0x02, '9', kGap});
-  EXPECT_DOUBLE_EQ(link.ReadLevel(), numeric_rules::LevelFromValue(0x9234));
+  EXPECT_DOUBLE_EQ(link.ReadLevel(), sweep::numeric_rules::LevelFromValue(0x9234));
   EXPECT_FALSE(state.TimedOut);
   EXPECT_TRUE(view.messages.empty());
 }
 
 TEST(InstrumentLinkTimeout, TheProgramWaitsTenSecondsPerRead) {
-  RangeSettings range;
+  sweep::RangeSettings range;
   FakeSweepView view{range};
-  SweepState state;
+  sweep::SweepState state;
   FakeSerialPort port;
-  InstrumentLink link{port, state, view};
+  instrument::InstrumentLink link{port, state, view};
   link.OpenSerialPort();
   link.ReadLevel();
   ASSERT_EQ(port.reads.size(), 2u);

@@ -29,6 +29,8 @@
 #include "sweep/range_settings.h"
 #include "sweep/sweep_state.h"
 
+using namespace test_support;
+
 namespace {
 
 using testing::ElementsAre;
@@ -40,7 +42,7 @@ const Message kTimeOut{"Time out", "ERROR"};
 const Message kCannotOpen{"Can't open serial port", "Error"};
 
 // The level the echo model's reply gives for a frequency: its kHz value, modulo four hex digits.
-double EchoLevel(double megahertz) { return numeric_rules::LevelFromValue(numeric_rules::KhzValue(megahertz) & 0xFFFF); }
+double EchoLevel(double megahertz) { return sweep::numeric_rules::LevelFromValue(sweep::numeric_rules::KhzValue(megahertz) & 0xFFFF); }
 
 long MillisecondsSince(Clock::time_point start) {
   return static_cast<long>(std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count());
@@ -61,11 +63,11 @@ class LinkOverPty : public testing::Test {
     return link.ReadLevel();
   }
 
-  RangeSettings range;
+  sweep::RangeSettings range;
   FakeSweepView view{range};
-  SweepState state;
-  QtSerialPort port;
-  InstrumentLink link;
+  sweep::SweepState state;
+  instrument::QtSerialPort port;
+  instrument::InstrumentLink link;
 };
 
 // A pseudo-terminal whose master end the test reads itself, to see the frame bytes exactly as written.
@@ -103,7 +105,7 @@ TEST_F(LinkOverPty, FramesCrossTheLineByteForByte) {
   EXPECT_EQ(line.Receive(14), (std::vector<std::uint8_t>{0x01, 0x46, 0x02, 0x30, 0x30, 0x30, 0x31, 0x35, 0x30, 0x30,
                                                          0x30, 0x30, 0x03, 0x00}));
   link.SendFrequency(-1.0);
-  EXPECT_EQ(line.Receive(14), frames::SetFrequencyFrame(-1.0));
+  EXPECT_EQ(line.Receive(14), instrument::frames::SetFrequencyFrame(-1.0));
 }
 
 TEST_F(LinkOverPty, SimulatorLogsTheFramesAndEchoesThem) {
@@ -267,7 +269,7 @@ TEST_F(MissingPortTest, ReportsAndTimesOutAtOnce) {
 
 TEST_F(LinkOverPty, PortHeldByAnotherOpenerCannotBeOpened) {
   SimulatorProcess sim({"--model", "echo"});
-  QtSerialPort other;
+  instrument::QtSerialPort other;
   ASSERT_TRUE(other.Open(sim.DevicePath()));
   link.PortName = sim.DevicePath();
   link.OpenSerialPort();

@@ -15,6 +15,8 @@
 #include "simulator_process.h"
 #include "temp_folder.h"
 
+using namespace test_support;
+
 namespace fs = std::filesystem;
 
 namespace {

@@ -19,6 +19,8 @@
 #include "simulator_process.h"
 #include "temp_folder.h"
 
+using namespace test_support;
+
 namespace {
 
 using namespace std::chrono_literals;

@@ -20,6 +20,8 @@
 #include "storage/settings_file.h"
 #include "common/app_error.h"
 
+using namespace test_support;
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -37,37 +39,37 @@ void PrintTo(const FileKind& kind, std::ostream* out) { *out << kind.name; }
 
 // Save of a 300-point sweep, answering Yes to the overwrite question.
 std::string SaveMeasurement(const std::string& path) {
-  RangeSettings range;
-  SweepState state;
+  sweep::RangeSettings range;
+  sweep::SweepState state;
   FakeSweepView view{range};
-  MeasurementCommands commands{state, view};
+  storage::MeasurementCommands commands{state, view};
   MeasuredSweep(state, 100, 398, 1);
   view.chosenFile = path;
   try {
     commands.btnSaveClick();
-  } catch (const AppError& error) {
+  } catch (const common::AppError& error) {
     return std::string("error: ") + error.what();
   }
   return "saved";
 }
 
 std::string SaveSettings(const std::string& path) {
-  StoredSettings settings = kDefaultSettings;
+  storage::StoredSettings settings = storage::kDefaultSettings;
   settings.Title = "new";
   try {
-    WriteSettings(path, settings, '.');
-  } catch (const AppError& error) {
+    storage::WriteSettings(path, settings, '.');
+  } catch (const common::AppError& error) {
     return std::string("error: ") + error.what();
   }
   return "saved";
 }
 
-std::string ToText(const measurement_format::Bytes& bytes) { return std::string(bytes.begin(), bytes.end()); }
+std::string ToText(const storage::measurement_format::Bytes& bytes) { return std::string(bytes.begin(), bytes.end()); }
 
 const FileKind kMeasurementFile{
     "measurement",
-    ToText(measurement_format::WriteMeasurement(
-        std::vector<measurement_format::MeasuredPoint>{{10695, -45}, {10705, -12}})),
+    ToText(storage::measurement_format::WriteMeasurement(
+        std::vector<storage::measurement_format::MeasuredPoint>{{10695, -45}, {10705, -12}})),
     SaveMeasurement,
     [](const std::string& path, const std::string& reason) { return "error: Can't save '" + path + "': " + reason; }};
 
@@ -325,8 +327,8 @@ TEST(SettingsFileOnAFifo, StartUpTakesTheDefaultsWithoutWaitingAndExitRefusesIt)
   // In a child, so that a read that waits for a writer cannot hang the test run.
   const int status = RunInChild([&] {
     alarm(5);
-    const StoredSettings read = ReadSettings(fifo, '.');
-    if (read.Title != kDefaultSettings.Title || read.Range.Fmin != kDefaultSettings.Range.Fmin) return 2;
+    const storage::StoredSettings read = storage::ReadSettings(fifo, '.');
+    if (read.Title != storage::kDefaultSettings.Title || read.Range.Fmin != storage::kDefaultSettings.Range.Fmin) return 2;
     return SaveSettings(fifo) == "error: Unable to write to quenrik.ini" ? 0 : 3;
   });
   EXPECT_EQ(status, 0);

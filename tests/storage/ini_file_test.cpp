@@ -8,6 +8,8 @@
 #include "temp_folder.h"
 #include "common/app_error.h"
 
+using namespace test_support;
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -17,19 +19,19 @@ constexpr int kRefusedAsExpected = 0;
 constexpr int kNotRefused = 1;
 constexpr int kOtherMessage = 2;
 
-int SaveIsRefused(const IniFile& file) {
+int SaveIsRefused(const storage::IniFile& file) {
   try {
     file.Save();
-  } catch (const AppError& error) {
+  } catch (const common::AppError& error) {
     return std::string(error.what()) == "Unable to write to quenrik.ini" ? kRefusedAsExpected : kOtherMessage;
   }
   return kNotRefused;
 }
 
-std::string SaveError(const IniFile& file) {
+std::string SaveError(const storage::IniFile& file) {
   try {
     file.Save();
-  } catch (const AppError& error) {
+  } catch (const common::AppError& error) {
     return error.what();
   }
   return "(saved)";
@@ -37,9 +39,9 @@ std::string SaveError(const IniFile& file) {
 
 class IniFileTest : public testing::Test {
  protected:
-  IniFile FromText(const std::string& text) {
+  storage::IniFile FromText(const std::string& text) {
     WriteWholeFile(path_, text);
-    return IniFile(path_);
+    return storage::IniFile(path_);
   }
 
   TempFolder folder_;
@@ -47,7 +49,7 @@ class IniFileTest : public testing::Test {
 };
 
 TEST_F(IniFileTest, ReadsNamesWithoutCaseAndValuesAsRawText) {
-  const IniFile file = FromText(
+  const storage::IniFile file = FromText(
       "title=outside any section\n"
       "[SeTTings]\n"
       "; title=a comment\n"
@@ -87,7 +89,7 @@ TEST_F(IniFileTest, ReadsNamesWithoutCaseAndValuesAsRawText) {
 
 TEST_F(IniFileTest, ByteOrderMarkAndCrlfAreReadAndKept) {
   const std::string text = "\xEF\xBB\xBF[Settings]\r\ntitle=abc \r\n";
-  IniFile file = FromText(text);
+  storage::IniFile file = FromText(text);
   EXPECT_EQ(file.ReadString("Settings", "title", ""), "abc");
   EXPECT_EQ(file.Text(), text);
   file.WriteString("Settings", "title", "xyz");
@@ -109,15 +111,15 @@ TEST_F(IniFileTest, ValuesAreCutTo2047Characters) {
       {std::string(2041, 'a') + "m\xec\xf8" "en\xed" "1", std::string(2041, 'a') + "m\xec\xf8" "en\xed"},
   };
   for (const auto& row : rows) {
-    IniFile file(path_);
+    storage::IniFile file(path_);
     file.WriteString("Settings", "title", row.value);
     file.Save();
-    EXPECT_EQ(IniFile(path_).ReadString("Settings", "title", ""), row.read) << row.value.size();
+    EXPECT_EQ(storage::IniFile(path_).ReadString("Settings", "title", ""), row.read) << row.value.size();
   }
 }
 
 TEST_F(IniFileTest, WritingReplacesOnlyTheValueOfAHandEditedFile) {
-  IniFile file = FromText(
+  storage::IniFile file = FromText(
       "; Quenrik settings, edited by hand\r\n"
       "\r\n"
       "[SETTINGS]\r\n"
@@ -163,7 +165,7 @@ TEST_F(IniFileTest, MissingKeysAndSectionsAreAdded) {
       {"[Range]\r\nfmax=2", "[Range]\r\nfmax=2\r\nfmin=1\r\n"},
   };
   for (const auto& row : rows) {
-    IniFile file = FromText(row.before);
+    storage::IniFile file = FromText(row.before);
     file.WriteString("Range", "fmin", "1");
     EXPECT_EQ(file.Text(), row.after) << row.before;
   }
@@ -171,20 +173,20 @@ TEST_F(IniFileTest, MissingKeysAndSectionsAreAdded) {
 
 TEST_F(IniFileTest, ACrEndingTheFileIsALineEndNotPartOfTheValue) {
   // Found by fuzzing: the value read "2\r" until a key was added after it, and "2" once the file was saved.
-  IniFile file = FromText("[Range]\nfmax=2\r");
+  storage::IniFile file = FromText("[Range]\nfmax=2\r");
   EXPECT_EQ(file.ReadString("Range", "fmax", ""), "2");
   EXPECT_EQ(file.Text(), "[Range]\nfmax=2\r");
   file.WriteString("Settings", "port", "COM1");
   EXPECT_EQ(file.Text(), "[Range]\nfmax=2\r\n\n[Settings]\nport=COM1\n");  // the CR gets its LF
   file.Save();
-  EXPECT_EQ(IniFile(path_).ReadString("Range", "fmax", ""), "2");
+  EXPECT_EQ(storage::IniFile(path_).ReadString("Range", "fmax", ""), "2");
 }
 
 TEST_F(IniFileTest, ALineBreakInAValueCannotAddLines) {
-  IniFile file(path_);
+  storage::IniFile file(path_);
   file.WriteString("Settings", "title", "a\r\n[Range]\nfmin=1e400");
   file.Save();
-  const IniFile back(path_);
+  const storage::IniFile back(path_);
   EXPECT_EQ(back.ReadString("Settings", "title", ""), "a  [Range] fmin=1e400");
   EXPECT_EQ(back.ReadString("Range", "fmin", "default"), "default");
   EXPECT_EQ(ReadWholeFile(path_), "[Settings]\ntitle=a  [Range] fmin=1e400\n");
@@ -192,14 +194,14 @@ TEST_F(IniFileTest, ALineBreakInAValueCannotAddLines) {
 
 TEST_F(IniFileTest, SaveCreatesTheFileAndItsFolderAndLeavesNoTemporaryFile) {
   const std::string nested = folder_.File("config/deeper/quenrik.ini");
-  IniFile file(nested);
+  storage::IniFile file(nested);
   EXPECT_EQ(file.ReadString("Settings", "title", "default"), "default");
   file.WriteString("Settings", "title", "x");
   file.Save();
   EXPECT_EQ(ReadWholeFile(nested), "[Settings]\ntitle=x\n");
 
   FromText("[Settings]\ntitle=old\n").Save();
-  IniFile again(path_);
+  storage::IniFile again(path_);
   again.WriteString("Settings", "title", "new");
   again.Save();
   EXPECT_EQ(ReadWholeFile(path_), "[Settings]\ntitle=new\n");
@@ -211,7 +213,7 @@ TEST_F(IniFileTest, SaveKeepsPermissionsAndSymbolicLinks) {
   WriteWholeFile(real, "[Settings]\ntitle=old\n");
   fs::permissions(real, fs::perms::owner_read | fs::perms::owner_write);
   fs::create_symlink("real.ini", path_);
-  IniFile file(path_);
+  storage::IniFile file(path_);
   EXPECT_EQ(file.ReadString("Settings", "title", ""), "old");
   file.WriteString("Settings", "title", "new");
   file.Save();
@@ -222,7 +224,7 @@ TEST_F(IniFileTest, SaveKeepsPermissionsAndSymbolicLinks) {
 
 TEST_F(IniFileTest, AFolderThatCannotBeCreatedIsReportedWithTheBareFileName) {
   WriteWholeFile(folder_.File("plain-file"), "");
-  IniFile file(folder_.File("plain-file/quenrik.ini"));
+  storage::IniFile file(folder_.File("plain-file/quenrik.ini"));
   EXPECT_EQ(file.ReadString("Settings", "title", "default"), "default");
   file.WriteString("Settings", "title", "x");
   EXPECT_EQ(SaveError(file), "Unable to write to quenrik.ini");
@@ -237,7 +239,7 @@ TEST_F(IniFileTest, AFileThatCannotBeReadReadsAsDefaultsAndIsNotOverwritten) {
   fs::permissions(path_, fs::perms::owner_write);
   fs::permissions(folder_.Path(), fs::perms::all);
   EXPECT_EQ(RunAsOrdinaryUser([&] {
-              IniFile file(path_);
+              storage::IniFile file(path_);
               if (file.ReadString("Settings", "title", "default") != "default") return 3;
               file.WriteString("Settings", "title", "new");
               return SaveIsRefused(file);

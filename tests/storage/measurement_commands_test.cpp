@@ -15,18 +15,20 @@
 #include "sweep/number_text.h"
 #include "sweep/sweep_run.h"
 
-using measurement_format::Bytes;
-using measurement_format::MeasuredPoint;
-using measurement_format::WriteMeasurement;
+using namespace test_support;
+
+using storage::measurement_format::Bytes;
+using storage::measurement_format::MeasuredPoint;
+using storage::measurement_format::WriteMeasurement;
 
 namespace {
 
 struct Fixture {
   TempFolder folder;
-  RangeSettings range;
-  SweepState state;
+  sweep::RangeSettings range;
+  sweep::SweepState state;
   FakeSweepView view{range};
-  MeasurementCommands commands{state, view};
+  storage::MeasurementCommands commands{state, view};
 
   void Save(const std::string& name) {
     view.chosenFile = folder.File(name);
@@ -44,7 +46,7 @@ struct Observed {
   std::vector<std::int32_t> levels, khz;
   double currentLevel;
   bool sweepAbandoned;
-  std::map<EditField, std::string> fields;
+  std::map<sweep::EditField, std::string> fields;
   std::vector<std::pair<double, double>> points;
   double fmin, fmax;
   std::map<int, std::string> status;
@@ -94,21 +96,21 @@ class MeasurementRoundTrip : public ::testing::TestWithParam<RoundTrip> {};
 TEST_P(MeasurementRoundTrip, LoadGivesBackTheSavedSweepAndSavesTheSameBytesAgain) {
   const RoundTrip& row = GetParam();
   Fixture f;
-  const double fmin = number_text::ParseFloat(row.fmin, '.');
-  const double fmax = number_text::ParseFloat(row.fmax, '.');
-  ASSERT_EQ(MeasuredSweep(f.state, fmin, fmax, number_text::ParseFloat(row.fstep, '.')), row.points);
-  const SweepState measured = f.state;
+  const double fmin = sweep::number_text::ParseFloat(row.fmin, '.');
+  const double fmax = sweep::number_text::ParseFloat(row.fmax, '.');
+  ASSERT_EQ(MeasuredSweep(f.state, fmin, fmax, sweep::number_text::ParseFloat(row.fstep, '.')), row.points);
+  const sweep::SweepState measured = f.state;
   f.Save("sweep.dbf");
   ASSERT_EQ(ReadBytes(f.folder.File("sweep.dbf")).size(), 97u + 25u * static_cast<std::size_t>(row.points));
 
-  f.state = SweepState{};
+  f.state = sweep::SweepState{};
   f.view.SetRange("0", "1", "0.5");
   f.Load("sweep.dbf");
 
   const auto n = static_cast<std::size_t>(row.points);
-  EXPECT_EQ(f.view.fields[EditField::edFmin], row.firstText);
-  EXPECT_EQ(f.view.fields[EditField::edFmax], row.lastText);
-  EXPECT_EQ(f.range.Fmin, numeric_rules::MegahertzFromKhz(measured.KhzTable[0]));
+  EXPECT_EQ(f.view.fields[sweep::EditField::edFmin], row.firstText);
+  EXPECT_EQ(f.view.fields[sweep::EditField::edFmax], row.lastText);
+  EXPECT_EQ(f.range.Fmin, sweep::numeric_rules::MegahertzFromKhz(measured.KhzTable[0]));
   EXPECT_EQ(f.state.PointCount, row.points);
   EXPECT_TRUE(f.state.SweepAbandoned);
   EXPECT_TRUE(
@@ -119,10 +121,10 @@ TEST_P(MeasurementRoundTrip, LoadGivesBackTheSavedSweepAndSavesTheSameBytesAgain
   }
   ASSERT_EQ(f.view.points.size(), n);
   for (std::size_t i = 0; i < n; i += std::max<std::size_t>(1, n / 50)) {
-    EXPECT_EQ(f.view.points[i].frequency, numeric_rules::MegahertzFromKhz(measured.KhzTable[i])) << i;
+    EXPECT_EQ(f.view.points[i].frequency, sweep::numeric_rules::MegahertzFromKhz(measured.KhzTable[i])) << i;
     EXPECT_EQ(f.view.points[i].level, measured.LevelTable[i]) << i;
   }
-  EXPECT_EQ(f.view.points.back().frequency, numeric_rules::MegahertzFromKhz(measured.KhzTable[n - 1]));
+  EXPECT_EQ(f.view.points.back().frequency, sweep::numeric_rules::MegahertzFromKhz(measured.KhzTable[n - 1]));
 
   f.Save("again.dbf");
   EXPECT_EQ(ReadBytes(f.folder.File("again.dbf")), ReadBytes(f.folder.File("sweep.dbf")));
@@ -139,7 +141,7 @@ INSTANTIATE_TEST_SUITE_P(Table, MeasurementRoundTrip,
 TEST(MeasurementSave, WritesWhereTheLevelsWereMeasuredWhateverTheRangeSaysNow) {
   Fixture f;
   FakeInstrument instrument{f.state};
-  SweepRun run{f.range, f.state, instrument, f.view};
+  sweep::SweepRun run{f.range, f.state, instrument, f.view};
   instrument.levels = {-45.7, -12.2};
   f.view.onProcess = [&run](int call) {
     if (call == 1) run.btnStopClick();
@@ -157,7 +159,7 @@ TEST(MeasurementSave, WritesWhereTheLevelsWereMeasuredWhateverTheRangeSaysNow) {
 TEST(MeasurementSave, TalksToTheViewInOrderAndProposesTheMeasurementName) {
   Fixture f;
   MeasuredSweep(f.state, 10.695, 10.705, 0.1);
-  f.view.fields[EditField::edJmeno] = "filtr 2";
+  f.view.fields[sweep::EditField::edJmeno] = "filtr 2";
   f.Save("new.dbf");
   EXPECT_EQ(f.view.log, (std::vector<std::string>{"ChooseFile(save,filtr 2)", "SetStatusText(0,Saving)", "RepaintNow",
                                                   "SetStatusText(0,)"}));
@@ -219,7 +221,7 @@ TEST(MeasurementSave, AFailureNamesTheFileClearsTheStatusAndLeavesNoFile) {
     try {
       f.commands.btnSaveClick();
       ADD_FAILURE() << name << " reported as saved";
-    } catch (const AppError& error) {
+    } catch (const common::AppError& error) {
       EXPECT_NE(std::string(error.what()).find("'" + f.folder.File(name) + "'"), std::string::npos) << error.what();
     }
     EXPECT_EQ(f.view.status[0], "");
@@ -306,8 +308,8 @@ TEST(MeasurementLoad, AnEmptyMeasurementClearsThePlotAndKeepsTheRangeTexts) {
   WriteBytes(f.folder.File("empty.dbf"), WriteMeasurement({}));
   f.Load("empty.dbf");
   EXPECT_TRUE(f.view.points.empty());
-  EXPECT_EQ(f.view.fields[EditField::edFmin], "5");
-  EXPECT_EQ(f.view.fields[EditField::edFmax], "6");
+  EXPECT_EQ(f.view.fields[sweep::EditField::edFmin], "5");
+  EXPECT_EQ(f.view.fields[sweep::EditField::edFmax], "6");
   EXPECT_EQ(f.state.PointCount, 0);
   EXPECT_TRUE(f.state.SweepAbandoned);
   EXPECT_TRUE(f.view.messages.empty());
@@ -320,7 +322,7 @@ TEST(MeasurementLoad, ACountBeyondTheRecordsDrawsExtraPointsAtTheLastFrequency) 
   ASSERT_EQ(f.view.points.size(), 4u);
   EXPECT_EQ(f.view.points[3].frequency, 10.705);
   EXPECT_EQ(f.view.points[3].level, -12);
-  EXPECT_EQ(f.view.fields[EditField::edFmax], "10.705");
+  EXPECT_EQ(f.view.fields[sweep::EditField::edFmax], "10.705");
   EXPECT_EQ(f.state.PointCount, 4);
 }
 
@@ -328,12 +330,12 @@ TEST(MeasurementLoad, AnApplyRangeErrorEndsItWithThePlotEmptyAndTheFileInTheTabl
   Fixture f;
   LoadSomething(f);
   WriteBytes(f.folder.File("two.dbf"), WriteMeasurement(std::vector<MeasuredPoint>{{10695, -45}, {10705, -12}}));
-  f.view.onApplyRange = [] { throw AppError("'x' is not a valid floating point value"); };
-  EXPECT_THROW(f.Load("two.dbf"), AppError);
+  f.view.onApplyRange = [] { throw common::AppError("'x' is not a valid floating point value"); };
+  EXPECT_THROW(f.Load("two.dbf"), common::AppError);
   EXPECT_TRUE(f.view.points.empty());
   EXPECT_EQ(f.view.status[0], "Loading");
-  EXPECT_EQ(f.view.fields[EditField::edFmin], "10.695");
-  EXPECT_EQ(f.view.fields[EditField::edFmax], "10.705");
+  EXPECT_EQ(f.view.fields[sweep::EditField::edFmin], "10.695");
+  EXPECT_EQ(f.view.fields[sweep::EditField::edFmax], "10.705");
   EXPECT_EQ(f.state.PointCount, 2);
   EXPECT_EQ(f.state.LevelTable[1], -12);
   EXPECT_EQ(f.state.LevelTable[2], -12);
@@ -347,22 +349,22 @@ TEST(MeasurementLoad, WritesTheRangeTextsWithTheUsersDecimalSeparator) {
     char DecimalSeparator() const override { return ','; }
   };
   TempFolder folder;
-  RangeSettings range;
-  SweepState state;
+  sweep::RangeSettings range;
+  sweep::SweepState state;
   CommaView view{range};
   view.onApplyRange = [] {};
-  MeasurementCommands commands{state, view};
+  storage::MeasurementCommands commands{state, view};
   WriteBytes(folder.File("two.dbf"), WriteMeasurement(std::vector<MeasuredPoint>{{10695, -45}, {-999, -12}}));
   view.chosenFile = folder.File("two.dbf");
   commands.btnLoadClick();
-  EXPECT_EQ(view.fields[EditField::edFmin], "10,695");
-  EXPECT_EQ(view.fields[EditField::edFmax], "-0,999");
+  EXPECT_EQ(view.fields[sweep::EditField::edFmin], "10,695");
+  EXPECT_EQ(view.fields[sweep::EditField::edFmax], "-0,999");
 }
 
 TEST(MeasurementLoad, DuringAFinishingSweepEndsItAtOnceAndLeavesTheFileSaveable) {
   Fixture f;
   FakeInstrument instrument{f.state};
-  SweepRun run{f.range, f.state, instrument, f.view};
+  sweep::SweepRun run{f.range, f.state, instrument, f.view};
   const Bytes file = WriteMeasurement(std::vector<MeasuredPoint>{{10695, -45}, {10705, -12}, {10715, -3}});
   WriteBytes(f.folder.File("three.dbf"), file);
   f.view.SetRange("1", "5", "1");

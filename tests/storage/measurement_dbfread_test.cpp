@@ -10,6 +10,8 @@
 #include "measurement_test_support.h"
 #include "storage/measurement_commands.h"
 
+using namespace test_support;
+
 namespace {
 
 using namespace std::chrono_literals;
@@ -32,10 +34,10 @@ TEST_P(MeasurementFileInDbfread, ReadsEveryRecordsFrequencyAndLevel) {
   const std::string python = PythonWithDbfread();
   if (python.empty()) GTEST_SKIP() << "python3 with dbfread is not installed (scripts/install-deps.sh installs it)";
   TempFolder folder;
-  RangeSettings range;
-  SweepState state;
+  sweep::RangeSettings range;
+  sweep::SweepState state;
   FakeSweepView view{range};
-  MeasurementCommands commands{state, view};
+  storage::MeasurementCommands commands{state, view};
   const std::int32_t count = MeasuredSweep(state, GetParam().fmin, GetParam().fmax, GetParam().fstep);
   view.chosenFile = folder.File("sweep.dbf");
   commands.btnSaveClick();

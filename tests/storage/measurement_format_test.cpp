@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
-using measurement_format::Bytes;
-using measurement_format::MeasuredPoint;
-using measurement_format::ReadMeasurement;
-using measurement_format::ReadProblem;
-using measurement_format::WriteMeasurement;
+using storage::measurement_format::Bytes;
+using storage::measurement_format::MeasuredPoint;
+using storage::measurement_format::ReadMeasurement;
+using storage::measurement_format::ReadProblem;
+using storage::measurement_format::WriteMeasurement;
 
 namespace {
 

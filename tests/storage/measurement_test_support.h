@@ -14,11 +14,11 @@ inline std::int32_t LevelOfPoint(std::int32_t i) { return i % 151 - 120; }
 
 // Leaves the state as a completed sweep over the range leaves it: the kHz sent for each point (clamped onto Fmax)
 // beside its level. Returns the point count.
-inline std::int32_t MeasuredSweep(SweepState& state, double fmin, double fmax, double fstep) {
-  state.PointCount = numeric_rules::PointCount(fmin, fmax, fstep);
+inline std::int32_t MeasuredSweep(sweep::SweepState& state, double fmin, double fmax, double fstep) {
+  state.PointCount = sweep::numeric_rules::PointCount(fmin, fmax, fstep);
   for (std::int32_t i = 0; i < state.PointCount; ++i) {
-    const double frequency = std::min(numeric_rules::PointFrequency(i, fmin, fstep), fmax);
-    state.KhzTable[i] = numeric_rules::KhzValue(frequency);
+    const double frequency = std::min(sweep::numeric_rules::PointFrequency(i, fmin, fstep), fmax);
+    state.KhzTable[i] = sweep::numeric_rules::KhzValue(frequency);
     state.LevelTable[i] = LevelOfPoint(i);
   }
   return state.PointCount;

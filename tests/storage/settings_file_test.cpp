@@ -9,9 +9,11 @@
 #include "temp_folder.h"
 #include "common/app_error.h"
 
+using namespace test_support;
+
 namespace {
 
-void ExpectSame(const StoredSettings& actual, const StoredSettings& expected) {
+void ExpectSame(const storage::StoredSettings& actual, const storage::StoredSettings& expected) {
   EXPECT_EQ(actual.Directory, expected.Directory);
   EXPECT_EQ(actual.Title, expected.Title);
   EXPECT_EQ(actual.PortName, expected.PortName);
@@ -30,9 +32,9 @@ std::string RangeFile(const std::string& fmin, const std::string& fmax, const st
 
 class SettingsFileTest : public testing::Test {
  protected:
-  StoredSettings ReadText(const std::string& text, char separator) {
+  storage::StoredSettings ReadText(const std::string& text, char separator) {
     WriteWholeFile(path_, text);
-    return ReadSettings(path_, separator);
+    return storage::ReadSettings(path_, separator);
   }
 
   TempFolder folder_;
@@ -41,9 +43,9 @@ class SettingsFileTest : public testing::Test {
 
 TEST_F(SettingsFileTest, FirstStartGivesTheDefaultsAndTheExitWritesExactlyTheEightKeys) {
   const std::string path = folder_.File("config/quenrik.ini");  // not even the folder exists yet
-  const StoredSettings read = ReadSettings(path, '.');
-  ExpectSame(read, StoredSettings{"Quenrik_mereni", "mereni1", "COM1", {10.695, 10.705, 0.1, -90, 5}});
-  WriteSettings(path, read, '.');
+  const storage::StoredSettings read = storage::ReadSettings(path, '.');
+  ExpectSame(read, storage::StoredSettings{"Quenrik_mereni", "mereni1", "COM1", {10.695, 10.705, 0.1, -90, 5}});
+  storage::WriteSettings(path, read, '.');
   EXPECT_EQ(ReadWholeFile(path),
             "[Settings]\n"
             "directory=Quenrik_mereni\n"
@@ -56,11 +58,11 @@ TEST_F(SettingsFileTest, FirstStartGivesTheDefaultsAndTheExitWritesExactlyTheEig
             "freqstep=0.1\n"
             "mindb=-90\n"
             "maxdb=5\n");
-  ExpectSame(ReadSettings(path, '.'), read);
+  ExpectSame(storage::ReadSettings(path, '.'), read);
 }
 
 TEST_F(SettingsFileTest, EmptyTextsStayEmptyWhileAnEmptyNumberTakesItsDefault) {
-  const StoredSettings read = ReadText("[Settings]\ndirectory=\ntitle=\nport=\n[Range]\nfmin=\nfmax=7\n", '.');
+  const storage::StoredSettings read = ReadText("[Settings]\ndirectory=\ntitle=\nport=\n[Range]\nfmin=\nfmax=7\n", '.');
   EXPECT_EQ(read.Directory, "");
   EXPECT_EQ(read.Title, "");
   EXPECT_EQ(read.PortName, "");
@@ -86,29 +88,29 @@ TEST_F(SettingsFileTest, NumbersThatCannotBeReadTakeTheirDefaults) {
 TEST_F(SettingsFileTest, TheSeparatorOfTheFileMustBeTheLocalesOne) {
   const std::string commaFile = RangeFile("1,5", "2,5", "0,01", "-80", "10");
   const std::string pointFile = RangeFile("1.5", "2.5", "0.01", "-80", "10");
-  const RangeSettings fractionsDefault{10.695, 10.705, 0.1, -80, 10};
-  const RangeSettings asWritten{1.5, 2.5, 0.01, -80, 10};
-  const struct { const std::string* file; char separator; RangeSettings range; } rows[] = {
+  const sweep::RangeSettings fractionsDefault{10.695, 10.705, 0.1, -80, 10};
+  const sweep::RangeSettings asWritten{1.5, 2.5, 0.01, -80, 10};
+  const struct { const std::string* file; char separator; sweep::RangeSettings range; } rows[] = {
       {&commaFile, ',', asWritten}, {&commaFile, '.', fractionsDefault},
       {&pointFile, '.', asWritten}, {&pointFile, ',', fractionsDefault}};
   for (const auto& row : rows) {
-    const StoredSettings read = ReadText(*row.file, row.separator);
-    ExpectSame(read, StoredSettings{"Quenrik_mereni", "mereni1", "COM1", row.range});
+    const storage::StoredSettings read = ReadText(*row.file, row.separator);
+    ExpectSame(read, storage::StoredSettings{"Quenrik_mereni", "mereni1", "COM1", row.range});
   }
 }
 
 TEST_F(SettingsFileTest, NumbersAreWrittenInTheGeneralFormatWithTheSeparator) {
-  StoredSettings settings = kDefaultSettings;
+  storage::StoredSettings settings = storage::kDefaultSettings;
   settings.Range = {0.12345678901234567, 150, 0.00005, -90.5, 1.5e20};
-  WriteSettings(path_, settings, '.');
+  storage::WriteSettings(path_, settings, '.');
   EXPECT_EQ(ReadWholeFile(path_).substr(ReadWholeFile(path_).find("[Range]")),
             RangeFile("0.123456789012346", "150", "5E-5", "-90.5", "1.5E20"));
-  EXPECT_EQ(ReadSettings(path_, '.').Range.Fstep, 0.00005);
+  EXPECT_EQ(storage::ReadSettings(path_, '.').Range.Fstep, 0.00005);
 
-  WriteSettings(path_, kDefaultSettings, ',');
+  storage::WriteSettings(path_, storage::kDefaultSettings, ',');
   EXPECT_EQ(ReadWholeFile(path_).substr(ReadWholeFile(path_).find("[Range]")),
             RangeFile("10,695", "10,705", "0,1", "-90", "5"));
-  ExpectSame(ReadSettings(path_, ','), kDefaultSettings);
+  ExpectSame(storage::ReadSettings(path_, ','), storage::kDefaultSettings);
 }
 
 TEST_F(SettingsFileTest, AHandEditedFileKeepsEverythingButTheEightValues) {
@@ -126,16 +128,16 @@ TEST_F(SettingsFileTest, AHandEditedFileKeepsEverythingButTheEightValues) {
                  "FREQSTEP=2E1\r\n"
                  "maxdb = 10 \r\n"
                  "; the end\r\n");
-  const StoredSettings read = ReadSettings(path_, '.');
+  const storage::StoredSettings read = storage::ReadSettings(path_, '.');
   EXPECT_EQ(read.PortName, "COM3");
   EXPECT_EQ(read.Directory, "/data/Měření, A\\b");
   EXPECT_EQ(read.Range.Fstep, 20);
   EXPECT_EQ(read.Range.Fmin, 10.695);
 
-  StoredSettings atExit = read;
+  storage::StoredSettings atExit = read;
   atExit.Title = "Filter 2";
   atExit.Range.Fmin = 1;
-  WriteSettings(path_, atExit, '.');
+  storage::WriteSettings(path_, atExit, '.');
   EXPECT_EQ(ReadWholeFile(path_),
             "; my instrument\r\n"
             "[settings]\r\n"
@@ -157,8 +159,8 @@ TEST_F(SettingsFileTest, AHandEditedFileKeepsEverythingButTheEightValues) {
 }
 
 TEST_F(SettingsFileTest, AMissingFolderKeyIsWrittenBackAsTheDefault) {
-  const StoredSettings read = ReadText("[Settings]\ntitle=x\n", '.');
-  WriteSettings(path_, read, '.');
+  const storage::StoredSettings read = ReadText("[Settings]\ntitle=x\n", '.');
+  storage::WriteSettings(path_, read, '.');
   EXPECT_EQ(ReadWholeFile(path_), "[Settings]\ntitle=x\ndirectory=Quenrik_mereni\nport=COM1\n\n" +
                                       RangeFile("10.695", "10.705", "0.1", "-90", "5"));
 }
@@ -166,9 +168,9 @@ TEST_F(SettingsFileTest, AMissingFolderKeyIsWrittenBackAsTheDefault) {
 TEST_F(SettingsFileTest, AWriteThatIsRefusedRaisesTheMessageAndKeepsTheOldFile) {
   WriteWholeFile(folder_.File("not-a-folder"), "");
   try {
-    WriteSettings(folder_.File("not-a-folder/quenrik.ini"), kDefaultSettings, '.');
+    storage::WriteSettings(folder_.File("not-a-folder/quenrik.ini"), storage::kDefaultSettings, '.');
     ADD_FAILURE() << "the write was not refused";
-  } catch (const AppError& error) {
+  } catch (const common::AppError& error) {
     EXPECT_STREQ(error.what(), "Unable to write to quenrik.ini");
   }
 
@@ -180,8 +182,8 @@ TEST_F(SettingsFileTest, AWriteThatIsRefusedRaisesTheMessageAndKeepsTheOldFile) 
   fs::permissions(folder_.Path(), fs::perms::all);
   EXPECT_EQ(RunAsOrdinaryUser([&] {
               try {
-                WriteSettings(path_, ReadSettings(path_, '.'), '.');
-              } catch (const AppError& error) {
+                storage::WriteSettings(path_, storage::ReadSettings(path_, '.'), '.');
+              } catch (const common::AppError& error) {
                 return std::string(error.what()) == "Unable to write to quenrik.ini" ? 0 : 2;
               }
               return 1;

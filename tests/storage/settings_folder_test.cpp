@@ -7,6 +7,8 @@
 
 #include "temp_folder.h"
 
+using namespace test_support;
+
 TEST(DialogFolder, RelativeToHomeAndUpToAnExistingFolder) {
   const TempFolder home;
   std::filesystem::create_directories(home.Path() / "Quenrik_mereni/2024");
@@ -28,5 +30,5 @@ TEST(DialogFolder, RelativeToHomeAndUpToAnExistingFolder) {
       {"/no-such-top-folder-for-quenrik/x", "/"},
       {"C:\\Mereni", h},  // a Windows path is one relative name here
   };
-  for (const auto& row : rows) EXPECT_EQ(DialogFolder(row.folder, h), row.opens) << row.folder;
+  for (const auto& row : rows) EXPECT_EQ(storage::DialogFolder(row.folder, h), row.opens) << row.folder;
 }

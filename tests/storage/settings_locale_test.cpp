@@ -14,6 +14,8 @@
 #include "storage/settings_file.h"
 #include "sweep/number_text.h"
 
+using namespace test_support;
+
 namespace {
 
 constexpr const char* kLocale = "de_DE.UTF-8";
@@ -39,24 +41,24 @@ TEST(SettingsLocale, ACommaLocaleReadsAndWritesCommas) {
     GTEST_SKIP() << kLocale << " is not available: install the locales package (scripts/install-deps.sh)";
   ASSERT_STREQ(std::localeconv()->decimal_point, ",");  // the C library now formats with commas
 
-  const char separator = SystemDecimalSeparator();
+  const char separator = storage::SystemDecimalSeparator();
   ASSERT_EQ(separator, ',');
 
   const TempFolder folder;
   const std::string path = folder.File("quenrik.ini");
-  StoredSettings settings = ReadSettings(path, separator);
+  storage::StoredSettings settings = storage::ReadSettings(path, separator);
   settings.Range.Fstep = 0.00005;
-  WriteSettings(path, settings, separator);
+  storage::WriteSettings(path, settings, separator);
   EXPECT_EQ(ReadWholeFile(path),
             "[Settings]\ndirectory=Quenrik_mereni\ntitle=mereni1\nport=COM1\n\n"
             "[Range]\nfmin=10,695\nfmax=10,705\nfreqstep=5E-5\nmindb=-90\nmaxdb=5\n");
-  const StoredSettings back = ReadSettings(path, separator);
+  const storage::StoredSettings back = storage::ReadSettings(path, separator);
   EXPECT_EQ(back.Range.Fmin, 10.695);
   EXPECT_EQ(back.Range.Fstep, 0.00005);
 
   // A file written under a full stop: every value with a fraction takes its default.
   WriteWholeFile(path, "[Range]\nfmin=1.5\nfmax=2.5\nfreqstep=0.01\nmindb=-80\nmaxdb=10\n");
-  const StoredSettings pointFile = ReadSettings(path, separator);
+  const storage::StoredSettings pointFile = storage::ReadSettings(path, separator);
   EXPECT_EQ(pointFile.Range.Fmin, 10.695);
   EXPECT_EQ(pointFile.Range.Fmax, 10.705);
   EXPECT_EQ(pointFile.Range.Fstep, 0.1);
@@ -64,6 +66,6 @@ TEST(SettingsLocale, ACommaLocaleReadsAndWritesCommas) {
   EXPECT_EQ(pointFile.Range.MaxDb, 10);
 
   // The conversions ignore the C library's locale: a full stop still works where it is asked for.
-  EXPECT_EQ(number_text::ParseFloat("10.695", '.'), 10.695);
-  EXPECT_EQ(number_text::FormatGeneral(10.695, '.'), "10.695");
+  EXPECT_EQ(sweep::number_text::ParseFloat("10.695", '.'), 10.695);
+  EXPECT_EQ(sweep::number_text::FormatGeneral(10.695, '.'), "10.695");
 }

@@ -10,6 +10,8 @@
 
 #include "temp_folder.h"
 
+using namespace test_support;
+
 namespace {
 
 // Sets an environment variable for one test and puts the old value back afterwards.
@@ -44,20 +46,20 @@ TEST(SettingsLocation, TheFileLivesInTheUsersConfigurationFolder) {
   const ScopedEnvironment homeVariable("HOME", home.Path().c_str());
   {
     const ScopedEnvironment config("XDG_CONFIG_HOME", home.File("elsewhere").c_str());
-    EXPECT_EQ(SettingsFilePath(), home.File("elsewhere/quenrik.ini"));
+    EXPECT_EQ(storage::SettingsFilePath(), home.File("elsewhere/quenrik.ini"));
   }
   const ScopedEnvironment config("XDG_CONFIG_HOME", nullptr);
-  EXPECT_EQ(SettingsFilePath(), home.File(".config/quenrik.ini"));
+  EXPECT_EQ(storage::SettingsFilePath(), home.File(".config/quenrik.ini"));
 }
 
-TEST(SettingsLocation, TheCLocaleGivesAFullStop) { EXPECT_EQ(SystemDecimalSeparator(), '.'); }
+TEST(SettingsLocation, TheCLocaleGivesAFullStop) { EXPECT_EQ(storage::SystemDecimalSeparator(), '.'); }
 
 TEST(SettingsLocation, DialogsOpenRelativeToTheHomeFolder) {
   const TempFolder home;
   const ScopedEnvironment homeVariable("HOME", home.Path().c_str());
   std::filesystem::create_directory(home.Path() / "Quenrik_mereni");
   const QString h = QString::fromStdString(home.Path().string());
-  EXPECT_EQ(MeasurementDialogFolder("Quenrik_mereni"), h + "/Quenrik_mereni");
-  EXPECT_EQ(MeasurementDialogFolder(""), h);
-  EXPECT_EQ(MeasurementDialogFolder("not there"), h);
+  EXPECT_EQ(storage::MeasurementDialogFolder("Quenrik_mereni"), h + "/Quenrik_mereni");
+  EXPECT_EQ(storage::MeasurementDialogFolder(""), h);
+  EXPECT_EQ(storage::MeasurementDialogFolder("not there"), h);
 }

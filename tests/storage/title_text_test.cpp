@@ -19,16 +19,16 @@ TEST(TitleText, Utf8IsShownAsItIsAndOtherBytesAsWindows1250) {
       {"ab\xc5", false, "ab\u0139"},                     // cut inside a character
   };
   for (const auto& row : rows) {
-    EXPECT_EQ(title_text::IsUtf8(row.bytes), row.utf8) << row.bytes;
-    EXPECT_EQ(title_text::ForDisplay(row.bytes), row.shown) << row.bytes;
+    EXPECT_EQ(storage::title_text::IsUtf8(row.bytes), row.utf8) << row.bytes;
+    EXPECT_EQ(storage::title_text::ForDisplay(row.bytes), row.shown) << row.bytes;
   }
 }
 
 TEST(TitleText, AnUneditedNameIsStoredAsItsOwnBytes) {
   const std::string stored = "m\xec\xf8" "en\xed";
-  EXPECT_EQ(title_text::ForStorage(stored, "m\u011b\u0159en\u00ed"), stored);
-  EXPECT_EQ(title_text::ForStorage(stored, "m\u011b\u0159en\u00ed 2"), "m\u011b\u0159en\u00ed 2");
-  EXPECT_EQ(title_text::ForStorage("mereni1", "mereni1"), "mereni1");
+  EXPECT_EQ(storage::title_text::ForStorage(stored, "m\u011b\u0159en\u00ed"), stored);
+  EXPECT_EQ(storage::title_text::ForStorage(stored, "m\u011b\u0159en\u00ed 2"), "m\u011b\u0159en\u00ed 2");
+  EXPECT_EQ(storage::title_text::ForStorage("mereni1", "mereni1"), "mereni1");
 }
 
 }  // namespace

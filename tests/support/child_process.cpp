@@ -13,6 +13,8 @@
 
 extern char** environ;
 
+namespace test_support {
+
 namespace {
 
 // This process's environment with `extra` added or replacing variables of the same name.
@@ -187,3 +189,5 @@ ProcessResult RunProgram(const std::string& program, const std::vector<std::stri
   result.cpuSeconds = child.CpuSeconds();
   return result;
 }
+
+}  // namespace test_support

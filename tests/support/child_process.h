@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+namespace test_support {
+
 class ChildProcess {
  public:
   using Clock = std::chrono::steady_clock;
@@ -94,3 +96,5 @@ struct ProcessResult {
 // Runs a program to its end, at most `limit` (it is then killed), and gives its output and exit code.
 ProcessResult RunProgram(const std::string& program, const std::vector<std::string>& arguments,
                          const ChildProcess::Options& options, std::chrono::milliseconds limit);
+
+}  // namespace test_support

@@ -11,13 +11,15 @@
 #include "sweep/numeric_rules.h"
 #include "sweep/sweep_state.h"
 
-class FakeInstrument : public MeasuringInstrument {
+namespace test_support {
+
+class FakeInstrument : public sweep::MeasuringInstrument {
  public:
-  explicit FakeInstrument(SweepState& state) : state_(state) {}
+  explicit FakeInstrument(sweep::SweepState& state) : state_(state) {}
 
   void SendFrequency(double megahertz) override {
     sent.push_back(megahertz);
-    sentKhz.push_back(numeric_rules::KhzValue(megahertz));
+    sentKhz.push_back(sweep::numeric_rules::KhzValue(megahertz));
   }
   double ReadLevel() override {
     if (onRead) onRead(static_cast<int>(sent.size()) - 1);
@@ -38,5 +40,7 @@ class FakeInstrument : public MeasuringInstrument {
   std::function<void(int)> onRead;  // called with the point index during each read
 
  private:
-  SweepState& state_;
+  sweep::SweepState& state_;
 };
+
+}  // namespace test_support

@@ -10,7 +10,9 @@
 
 #include "instrument/serial_port.h"
 
-class FakeSerialPort : public SerialPort {
+namespace test_support {
+
+class FakeSerialPort : public instrument::SerialPort {
  public:
   struct ReadCall {
     std::size_t size;
@@ -28,7 +30,7 @@ class FakeSerialPort : public SerialPort {
     ++closeCount;
   }
   bool IsOpen() const override { return open; }
-  void ApplyLineSettings(const LineSettings& settings) override { appliedSettings.push_back(settings); }
+  void ApplyLineSettings(const instrument::LineSettings& settings) override { appliedSettings.push_back(settings); }
   void Write(const std::uint8_t* data, std::size_t size) override { writes.emplace_back(data, data + size); }
   // Delivers queued bytes until `size` are read, the queue runs dry or a gap (the time-out passing) comes.
   std::size_t Read(std::uint8_t* buffer, std::size_t size, int timeoutMs) override {
@@ -52,9 +54,11 @@ class FakeSerialPort : public SerialPort {
   bool open = false;
   int closeCount = 0;
   std::vector<std::string> openedPaths;
-  std::vector<LineSettings> appliedSettings;
+  std::vector<instrument::LineSettings> appliedSettings;
   std::vector<std::vector<std::uint8_t>> writes;
   std::vector<ReadCall> reads;
   std::deque<int> incoming;
   std::function<void()> onOpen;
 };
+
+}  // namespace test_support

@@ -12,14 +12,16 @@
 #include "chart/apply_range.h"
 #include "chart/chart_model.h"
 
-class FakeSweepView : public SweepView {
+namespace test_support {
+
+class FakeSweepView : public sweep::SweepView {
  public:
   struct Point {
     double frequency;
     double level;
   };
 
-  explicit FakeSweepView(RangeSettings& range) : range_(range) {}
+  explicit FakeSweepView(sweep::RangeSettings& range) : range_(range) {}
 
   void SetStatusText(int panel, const std::string& text) override {
     status[panel] = text;
@@ -33,11 +35,11 @@ class FakeSweepView : public SweepView {
     edFreq = freqText;
     edAdc = levelText;
   }
-  MessageResult ShowMessageBox(const std::string& text, const std::string& caption, MessageStyle style) override {
+  sweep::MessageResult ShowMessageBox(const std::string& text, const std::string& caption, sweep::MessageStyle style) override {
     messages.push_back({text, caption});
     Log("ShowMessageBox(" + text + "," + caption + ")");
-    if (style != MessageStyle::Question) return MessageResult::Ok;
-    return answerYes ? MessageResult::Yes : MessageResult::No;
+    if (style != sweep::MessageStyle::Question) return sweep::MessageResult::Ok;
+    return answerYes ? sweep::MessageResult::Yes : sweep::MessageResult::No;
   }
   // Runs the next scripted step (if any) as if the user acted between two points.
   void ProcessPendingEvents() override {
@@ -45,8 +47,8 @@ class FakeSweepView : public SweepView {
     if (onProcess) onProcess(processCount);
   }
   void RepaintNow() override { Log("RepaintNow"); }
-  std::optional<std::string> ChooseFile(FileKind kind, const std::string& proposedName) override {
-    Log(std::string(kind == FileKind::Save ? "ChooseFile(save," : "ChooseFile(open,") + proposedName + ")");
+  std::optional<std::string> ChooseFile(sweep::FileKind kind, const std::string& proposedName) override {
+    Log(std::string(kind == sweep::FileKind::Save ? "ChooseFile(save," : "ChooseFile(open,") + proposedName + ")");
     return chosenFile;
   }
   void ClearPlot() override {
@@ -58,27 +60,27 @@ class FakeSweepView : public SweepView {
   void ApplyRange() override {
     Log("ApplyRange");
     if (onApplyRange) return onApplyRange();
-    ::ApplyRange(*this, range_, chart);
+    chart::ApplyRange(*this, range_, chart);
   }
   void PrintChart() override { Log("PrintChart"); }
-  std::string FieldText(EditField field) const override {
+  std::string FieldText(sweep::EditField field) const override {
     const auto it = fields.find(field);
     return it == fields.end() ? std::string() : it->second;
   }
-  void SetFieldText(EditField field, const std::string& text) override { fields[field] = text; }
+  void SetFieldText(sweep::EditField field, const std::string& text) override { fields[field] = text; }
   char DecimalSeparator() const override { return '.'; }
 
   // Fills the range fields as texts, the way a user types them.
   void SetRange(const std::string& fmin, const std::string& fmax, const std::string& fstep) {
-    fields[EditField::edFmin] = fmin;
-    fields[EditField::edFmax] = fmax;
-    fields[EditField::edFstep] = fstep;
+    fields[sweep::EditField::edFmin] = fmin;
+    fields[sweep::EditField::edFmax] = fmax;
+    fields[sweep::EditField::edFstep] = fstep;
   }
 
-  std::map<EditField, std::string> fields{{EditField::edJmeno, "mereni1"}, {EditField::edFmin, "10.695"},
-                                          {EditField::edFmax, "10.705"},   {EditField::edFstep, "0.1"},
-                                          {EditField::edMindb, "-90"},     {EditField::edMaxdb, "5"}};
-  ChartModel chart;
+  std::map<sweep::EditField, std::string> fields{{sweep::EditField::edJmeno, "mereni1"}, {sweep::EditField::edFmin, "10.695"},
+                                          {sweep::EditField::edFmax, "10.705"},   {sweep::EditField::edFstep, "0.1"},
+                                          {sweep::EditField::edMindb, "-90"},     {sweep::EditField::edMaxdb, "5"}};
+  chart::ChartModel chart;
   std::map<int, std::string> status;
   std::vector<std::pair<std::string, std::string>> messages;  // text, caption
   std::vector<std::string> log;
@@ -93,5 +95,7 @@ class FakeSweepView : public SweepView {
 
  private:
   void Log(std::string entry) { log.push_back(std::move(entry)); }
-  RangeSettings& range_;
+  sweep::RangeSettings& range_;
 };
+
+}  // namespace test_support

@@ -7,7 +7,9 @@
 
 #include "ui/print_factory.h"
 
-class PdfPrinters : public PrinterFactory {
+namespace test_support {
+
+class PdfPrinters : public ui::PrinterFactory {
  public:
   explicit PdfPrinters(const QString& path, QPageLayout::Orientation orientation = QPageLayout::Portrait) {
     printer_.setOutputFormat(QPrinter::PdfFormat);
@@ -20,3 +22,5 @@ class PdfPrinters : public PrinterFactory {
  private:
   QPrinter printer_{QPrinter::HighResolution};
 };
+
+}  // namespace test_support

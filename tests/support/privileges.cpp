@@ -11,6 +11,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+namespace test_support {
+
 namespace {
 
 constexpr int kRightsOverPermissionBits[] = {CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH, CAP_FOWNER};
@@ -61,3 +63,5 @@ int RunInChild(const std::function<int()>& body, const std::function<bool()>& pr
 }
 
 int RunAsOrdinaryUser(const std::function<int()>& body) { return RunInChild(body, DropRootRights); }
+
+}  // namespace test_support

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <functional>
 
+namespace test_support {
+
 // As root, gives up for this process and for any program it starts the rights to pass over permission bits
 // (read, write and search rights and the owner check), keeping the user id, so pseudo-terminals and files root
 // made stay usable; anyone else is bound by the bits already. False when the rights could not be given up.
@@ -26,3 +28,5 @@ int RunInChild(const std::function<int()>& body, const std::function<bool()>& pr
 
 // RunInChild with DropRootRights first, so that permission bits bind even when the tests run as root.
 int RunAsOrdinaryUser(const std::function<int()>& body);
+
+}  // namespace test_support

@@ -8,6 +8,8 @@
 #include <fstream>
 #include <stdexcept>
 
+namespace test_support {
+
 namespace {
 
 constexpr int kStartTimeoutMs = 10000;
@@ -55,3 +57,5 @@ int SimulatorProcess::StopWith(int signal) {
   process_->Signal(signal);
   return process_->WaitForExit(std::chrono::seconds(3)).value_or(-1);
 }
+
+}  // namespace test_support

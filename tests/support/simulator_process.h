@@ -9,6 +9,8 @@
 #include "child_process.h"
 #include "temp_folder.h"
 
+namespace test_support {
+
 struct SimulatorSetup {
   bool frameLog = true;  // --log into the private folder (benchmarks leave it off: it writes a line a frame)
   bool link = false;     // --link: a symlink in the private folder that names the current device
@@ -42,3 +44,5 @@ class SimulatorProcess {
   std::size_t linesRead_ = 0;
   bool stopped_ = false;
 };
+
+}  // namespace test_support

@@ -7,6 +7,8 @@
 #include <iterator>
 #include <stdexcept>
 
+namespace test_support {
+
 namespace fs = std::filesystem;
 
 TempFolder::TempFolder() {
@@ -55,3 +57,5 @@ std::set<std::string> FileNames(const fs::path& folder) {
   for (const auto& entry : fs::directory_iterator(folder)) names.insert(entry.path().filename().string());
   return names;
 }
+
+}  // namespace test_support

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+namespace test_support {
+
 // A fresh folder under the system's temporary folder, removed with everything in it when this goes (folders and
 // files a test locked are opened again first, so an unprivileged run can remove them too). Throws
 // std::runtime_error when no folder can be made.
@@ -33,3 +35,5 @@ std::vector<std::uint8_t> ReadBytes(const std::filesystem::path& path);
 void WriteBytes(const std::filesystem::path& path, const std::vector<std::uint8_t>& bytes);
 // The names of the entries of `folder`.
 std::set<std::string> FileNames(const std::filesystem::path& folder);
+
+}  // namespace test_support

@@ -5,6 +5,8 @@
 #include <cstring>
 #include <limits>
 
+namespace test_support {
+
 // Only where long double is the 80-bit format with a 64-bit significand (x86-64 with GCC or Clang).
 #if defined(__x86_64__) && defined(__LDBL_MANT_DIG__) && __LDBL_MANT_DIG__ == 64
 #define QUENRIK_X87_REFERENCE 1
@@ -62,3 +64,5 @@ inline Bits80 Fields(long double value) {
 }  // namespace x87_reference
 
 #endif
+
+}  // namespace test_support

@@ -10,9 +10,9 @@
 
 #include "common/app_error.h"
 
-using number_text::FormatGeneral;
-using number_text::ParseFloat;
-using number_text::TryParseFloat;
+using sweep::number_text::FormatGeneral;
+using sweep::number_text::ParseFloat;
+using sweep::number_text::TryParseFloat;
 
 namespace {
 
@@ -21,7 +21,7 @@ std::string Zeros(std::size_t count) { return std::string(count, '0'); }
 std::string ErrorOf(const std::string& text, char separator) {
   try {
     ParseFloat(text, separator);
-  } catch (const AppError& error) {
+  } catch (const common::AppError& error) {
     return error.what();
   }
   return "(accepted)";

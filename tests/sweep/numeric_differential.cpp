@@ -15,8 +15,8 @@
 namespace numeric_differential {
 namespace {
 
-namespace portable = numeric_rules;
-namespace reference = x87_reference;
+namespace portable = sweep::numeric_rules;
+namespace reference = test_support::x87_reference;
 
 std::string Hex(double value) {
   char text[64];

@@ -9,7 +9,7 @@
 #include "sweep/point_text.h"
 #include "sweep/settle_delay.h"
 
-using namespace numeric_rules;
+using namespace sweep::numeric_rules;
 
 TEST(NumericRules, WholeDbTruncatesTowardZero) {
   const struct { double level; std::int32_t whole; } rows[] = {
@@ -28,7 +28,7 @@ TEST(NumericRules, KhzValueCarriesA64BitSignificand) {
 TEST(NumericRules, ConversionsOutsideInt32HaveDefinedResults) {
   EXPECT_EQ(KhzValue(2147483.6475), std::numeric_limits<std::int32_t>::max());
   EXPECT_EQ(KhzValue(-1e12), std::numeric_limits<std::int32_t>::min());
-  EXPECT_EQ(TruncToInt32(Extended::FromDouble(std::numeric_limits<double>::quiet_NaN())), 0);
+  EXPECT_EQ(TruncToInt32(sweep::numeric_rules::Extended::FromDouble(std::numeric_limits<double>::quiet_NaN())), 0);
   EXPECT_EQ(WholeDb(std::numeric_limits<double>::infinity()), std::numeric_limits<std::int32_t>::max());
 }
 
@@ -47,8 +47,8 @@ TEST(NumericRules, LevelFromTheInstrumentValue) {
   const struct { std::int64_t value; double level; } rows[] = {
       {0x06E9, 0.0}, {0x0000, -107.909}, {0x0126, -89.975}, {0x0FFF, 141.886}};
   for (const auto& row : rows) EXPECT_NEAR(LevelFromValue(row.value), row.level, 1e-12) << row.value;
-  EXPECT_EQ(LevelText(LevelFromValue(0)), "-107.9");
-  EXPECT_EQ(LevelText(LevelFromValue(0x0FFF)), "141.9");
+  EXPECT_EQ(sweep::LevelText(LevelFromValue(0)), "-107.9");
+  EXPECT_EQ(sweep::LevelText(LevelFromValue(0x0FFF)), "141.9");
 }
 
 TEST(NumericRules, LevelConstantIsTheDouble0061) {
@@ -57,7 +57,7 @@ TEST(NumericRules, LevelConstantIsTheDouble0061) {
   const struct { std::int64_t value; const char* text; std::int32_t whole; } rows[] = {
       {1419, "-21.3", -21}, {2119, "21.3", 21}, {819, "-57.9", -57}};
   for (const auto& row : rows) {
-    EXPECT_EQ(LevelText(LevelFromValue(row.value)), row.text) << row.value;
+    EXPECT_EQ(sweep::LevelText(LevelFromValue(row.value)), row.text) << row.value;
     EXPECT_EQ(WholeDb(LevelFromValue(row.value)), row.whole) << row.value;
   }
 }
@@ -107,11 +107,11 @@ TEST(NumericRules, ResultsBeyondTheDoubleRangeAndSpecialOperands) {
 }
 
 TEST(PointText, FixedFormatsWithAFullStop) {
-  EXPECT_EQ(FrequencyText(10.695), "     10.695");
-  EXPECT_EQ(FrequencyText(10.799999999999999), "     10.800");
-  EXPECT_EQ(LevelText(0), " 0.0");
-  EXPECT_EQ(LevelText(-107.909), "-107.9");
-  EXPECT_EQ(LevelText(-0.976), "-1.0");
+  EXPECT_EQ(sweep::FrequencyText(10.695), "     10.695");
+  EXPECT_EQ(sweep::FrequencyText(10.799999999999999), "     10.800");
+  EXPECT_EQ(sweep::LevelText(0), " 0.0");
+  EXPECT_EQ(sweep::LevelText(-107.909), "-107.9");
+  EXPECT_EQ(sweep::LevelText(-0.976), "-1.0");
 }
 
-TEST(SettleDelay, RunsEveryAddition) { EXPECT_EQ(SettleDelay(), 500000.0); }
+TEST(SettleDelay, RunsEveryAddition) { EXPECT_EQ(sweep::SettleDelay(), 500000.0); }

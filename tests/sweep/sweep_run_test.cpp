@@ -11,14 +11,16 @@
 #include "common/app_error.h"
 #include "sweep/numeric_rules.h"
 
+using namespace test_support;
+
 namespace {
 
 struct Fixture {
-  RangeSettings range;
-  SweepState state;
+  sweep::RangeSettings range;
+  sweep::SweepState state;
   FakeSweepView view{range};
   FakeInstrument instrument{state};
-  SweepRun run{range, state, instrument, view};
+  sweep::SweepRun run{range, state, instrument, view};
 
   // Presses Stop at the given ProcessPendingEvents call, so exactly one sweep runs when it falls in the first.
   void StopAt(int processCall) {
@@ -221,7 +223,7 @@ TEST(SweepRun, UnmeasurableRangesAreRefusedBeforeAnythingChanges) {
   for (const auto& row : rows) {
     Fixture f;
     f.view.SetRange(row.fmin, row.fmax, row.fstep);
-    EXPECT_THROW(f.run.btnRunClick(), AppError) << row.fmin << " " << row.fmax << " " << row.fstep;
+    EXPECT_THROW(f.run.btnRunClick(), common::AppError) << row.fmin << " " << row.fmax << " " << row.fstep;
     EXPECT_TRUE(f.view.log.empty());
     EXPECT_FALSE(f.state.Running);
     EXPECT_TRUE(f.instrument.sent.empty());
@@ -236,7 +238,7 @@ TEST(SweepRun, ARangeGrownPastTheTableEndsTheRunAsStopWould) {
       f.view.ApplyRange();
     }
   };
-  EXPECT_THROW(f.run.btnRunClick(), AppError);
+  EXPECT_THROW(f.run.btnRunClick(), common::AppError);
   EXPECT_FALSE(f.state.Running);
   EXPECT_TRUE(f.view.buttonsEnabled);
   EXPECT_EQ(f.instrument.sent.size(), 2u);
@@ -249,7 +251,7 @@ TEST(SweepRun, ZeroStepRaisesTheDivisionError) {
   try {
     f.run.btnRunClick();
     FAIL();
-  } catch (const AppError& e) {
+  } catch (const common::AppError& e) {
     EXPECT_STREQ(e.what(), "Floating point division by zero");
   }
   EXPECT_TRUE(f.state.Running);  // stays until Stop, as do the disabled buttons and the status
@@ -260,7 +262,7 @@ TEST(SweepRun, ZeroStepRaisesTheDivisionError) {
 TEST(SweepRun, BadFieldAtStartEndsAfterClearingTheChart) {
   Fixture f;
   f.view.SetRange("10", "abc", "1");
-  EXPECT_THROW(f.run.btnRunClick(), AppError);
+  EXPECT_THROW(f.run.btnRunClick(), common::AppError);
   EXPECT_EQ(f.view.log, (std::vector<std::string>{"ClearPlot", "ApplyRange"}));
   EXPECT_TRUE(f.instrument.sent.empty());
 }

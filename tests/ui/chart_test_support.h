@@ -8,10 +8,10 @@
 #include "chart/chart_model.h"
 #include "ui/chart_view.h"
 
-inline ChartModel ModelWithAxes(double fmin, double fmax, double mindb, double maxdb) {
-  ChartModel model;
-  WidenThenSet(model, ChartAxisId::BottomAxis, fmin, fmax);
-  WidenThenSet(model, ChartAxisId::LeftAxis, mindb, maxdb);
+inline chart::ChartModel ModelWithAxes(double fmin, double fmax, double mindb, double maxdb) {
+  chart::ChartModel model;
+  chart::WidenThenSet(model, chart::ChartAxisId::BottomAxis, fmin, fmax);
+  chart::WidenThenSet(model, chart::ChartAxisId::LeftAxis, mindb, maxdb);
   return model;
 }
 
@@ -22,7 +22,7 @@ inline void ShowExposed(QWidget& widget) {
 }
 
 // What the widget shows, as the screen would get it.
-inline QImage Rendered(ChartView& view) { return view.grab().toImage().convertToFormat(QImage::Format_RGB32); }
+inline QImage Rendered(ui::ChartView& view) { return view.grab().toImage().convertToFormat(QImage::Format_RGB32); }
 
 inline bool IsBluish(QRgb pixel) { return qBlue(pixel) > qRed(pixel) + 60 && qBlue(pixel) > qGreen(pixel) + 60; }
 inline bool IsGreenish(QRgb pixel) { return qGreen(pixel) > qRed(pixel) + 40 && qGreen(pixel) > qBlue(pixel) + 40; }

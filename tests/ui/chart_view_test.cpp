@@ -20,6 +20,8 @@
 #include "ui/chart_ticker.h"
 #include "ui/print_factory.h"
 
+using namespace test_support;
+
 namespace {
 
 // The chart's size in the main window restored to 890 x 565 (the 184-pixel panel, menu and status bar off).
@@ -33,13 +35,13 @@ void SaveArtefact(const QImage& image, const QString& name) {
 }
 
 TEST(ChartView, CurveIsGreenAndClippedToThePlotArea) {
-  ChartModel model = ModelWithAxes(10, 20, -80, 0);
+  chart::ChartModel model = ModelWithAxes(10, 20, -80, 0);
   model.SetTitleFromName("Test");
   // Inside, then out below, above, beyond both ends and far away: every border is crossed.
   for (const auto& [f, level] : std::vector<std::pair<double, double>>{
            {5, -40}, {11, -40}, {12, -20}, {13, -150}, {14, 30}, {15, -60}, {16, -30}, {17, 1e12}, {18, -50}, {25, -45}})
     model.AddPoint(f, level);
-  ChartView view(model);
+  ui::ChartView view(model);
   view.resize(kSmallestChart);
   ShowExposed(view);
   const QImage image = Rendered(view);
@@ -76,9 +78,9 @@ TEST(ChartView, TitleNameStartsAfterItsLeadingSpacesInCharacterCells) {
     int cells;
   } rows[] = {{"Test", 16}, {"", 14}, {"W", 16}};
   for (const auto& row : rows) {
-    ChartModel model;
+    chart::ChartModel model;
     if (!row.name.empty()) model.SetTitleFromName(row.name);
-    ChartView view(model);
+    ui::ChartView view(model);
     view.resize(kSmallestChart);
     ShowExposed(view);
     const QImage image = Rendered(view);
@@ -114,7 +116,7 @@ TEST(AxisLabelText, GroupsThousandsAndKeepsAtMostThreeDecimals) {
       {0.00049, german, "0"},             {1234.0001, english, "1,234"},      {1234.5, QLocale::c(), "1,234.5"},
   };
   for (const auto& row : rows)
-    EXPECT_EQ(AxisLabelText(row.value, row.locale).toStdString(), row.text) << row.value;
+    EXPECT_EQ(ui::AxisLabelText(row.value, row.locale).toStdString(), row.text) << row.value;
 }
 
 TEST(ChartView, LabelsCarryTheLocalesSeparators) {
@@ -128,8 +130,8 @@ TEST(ChartView, LabelsCarryTheLocalesSeparators) {
        QRegularExpression("^-?\\d{1,3}(,\\d{3})*(\\.\\d{1,3})?$")},
   };
   for (const auto& row : rows) {
-    const ChartModel model = ModelWithAxes(999, 1000.5, -1000.5, -999.5);
-    ChartView view(model, nullptr, row.locale);
+    const chart::ChartModel model = ModelWithAxes(999, 1000.5, -1000.5, -999.5);
+    ui::ChartView view(model, nullptr, row.locale);
     view.resize(kSmallestChart);
     ShowExposed(view);
     Rendered(view);
@@ -142,8 +144,8 @@ TEST(ChartView, LabelsCarryTheLocalesSeparators) {
 }
 
 TEST(ChartView, AnAxisWithEqualBoundsShowsItsValue) {
-  ChartModel model = ModelWithAxes(10.7, 10.7, -90, 5);
-  ChartView view(model);
+  chart::ChartModel model = ModelWithAxes(10.7, 10.7, -90, 5);
+  ui::ChartView view(model);
   view.resize(kSmallestChart);
   ShowExposed(view);
   Rendered(view);
@@ -182,8 +184,8 @@ TEST(ChartView, LabelsNeverOverlapFromTheRestoredWindowUp) {
   for (const Range& l : levels) cases.push_back({frequencies[0], l});
   for (const QSize& size : sizes) {
     for (const auto& [f, l] : cases) {
-      const ChartModel model = ModelWithAxes(f.minimum, f.maximum, l.minimum, l.maximum);
-      ChartView view(model);
+      const chart::ChartModel model = ModelWithAxes(f.minimum, f.maximum, l.minimum, l.maximum);
+      ui::ChartView view(model);
       view.resize(size);
       ShowExposed(view);
       Rendered(view);
@@ -211,13 +213,13 @@ TEST(ChartView, LabelsNeverOverlapFromTheRestoredWindowUp) {
 }
 
 TEST(ChartView, NewPointsDrawnOneByOneLookLikeAFullRedraw) {
-  ChartModel model = ModelWithAxes(0, 100, -90, 5);
-  ChartView view(model);
+  chart::ChartModel model = ModelWithAxes(0, 100, -90, 5);
+  ui::ChartView view(model);
   view.resize(kSmallestChart);
   ShowExposed(view);
   const auto level = [](int i) { return -45 + 40 * std::sin(i * 0.3); };
   const auto expectLikeFreshChart = [&](const char* after) {
-    ChartView fresh(model);
+    ui::ChartView fresh(model);
     fresh.resize(view.size());
     ShowExposed(fresh);
     EXPECT_EQ(Rendered(view), Rendered(fresh)) << "after " << after;
@@ -248,7 +250,7 @@ TEST(ChartView, NewPointsDrawnOneByOneLookLikeAFullRedraw) {
   addOneByOne(60, 65);
   expectLikeFreshChart("a resize");
 
-  WidenThenSet(model, ChartAxisId::LeftAxis, -60, -20);
+  chart::WidenThenSet(model, chart::ChartAxisId::LeftAxis, -60, -20);
   model.ClearPlot();
   addOneByOne(0, 30);
   expectLikeFreshChart("an axis change and a clear");
@@ -257,8 +259,8 @@ TEST(ChartView, NewPointsDrawnOneByOneLookLikeAFullRedraw) {
 // The window system's copy is painted only where Refresh asked for a repaint: after a clear, an insertion or new
 // points it must still show what a chart drawn from nothing shows.
 TEST(ChartView, ScreenAfterClearsAndInsertionsShowsWhatAFullRedrawShows) {
-  ChartModel model = ModelWithAxes(0, 100, -90, 5);
-  ChartView view(model);
+  chart::ChartModel model = ModelWithAxes(0, 100, -90, 5);
+  ui::ChartView view(model);
   view.resize(kSmallestChart);
   ShowExposed(view);
   const auto level = [](int i) { return -45 + 40 * std::sin(i * 0.3); };
@@ -274,7 +276,7 @@ TEST(ChartView, ScreenAfterClearsAndInsertionsShowsWhatAFullRedrawShows) {
     QApplication::processEvents();
     const QImage screen =
         view.screen()->grabWindow(view.winId()).toImage().convertToFormat(QImage::Format_RGB32);
-    ChartView fresh(model);
+    ui::ChartView fresh(model);
     fresh.resize(view.size());
     ShowExposed(fresh);
     EXPECT_EQ(screen, Rendered(fresh)) << "after " << after;

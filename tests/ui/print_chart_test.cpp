@@ -26,9 +26,11 @@
 #include "common/app_error.h"
 #include "ui/print_factory.h"
 
+using namespace test_support;
+
 namespace {
 
-class NoPrinters : public PrinterFactory {
+class NoPrinters : public ui::PrinterFactory {
  public:
   QPrinter* DefaultPrinter() override { return nullptr; }
 };
@@ -69,8 +71,8 @@ class PrintChartTest : public ::testing::Test {
   }
 
   TempFolder folder_;
-  ChartModel model_;
-  ChartView view_;
+  chart::ChartModel model_;
+  ui::ChartView view_;
 };
 
 TEST_F(PrintChartTest, OneLandscapePageAndTheOrientationPutBack) {
@@ -90,9 +92,9 @@ TEST_F(PrintChartTest, OneLandscapePageAndTheOrientationPutBack) {
 TEST_F(PrintChartTest, AFailingPrintRaisesAndStillPutsTheOrientationBack) {
   PdfPrinters printers(QString::fromStdString(folder_.File("no such folder/chart.pdf")), QPageLayout::Portrait);
   try {
-    PrintChart(view_, printers);
+    ui::PrintChart(view_, printers);
     FAIL() << "a printer that cannot start the job must raise";
-  } catch (const AppError& error) {
+  } catch (const common::AppError& error) {
     EXPECT_STREQ(error.what(), "The printer did not accept the print job");
   }
   EXPECT_EQ(printers.Orientation(), QPageLayout::Portrait);
@@ -103,7 +105,7 @@ TEST_F(PrintChartTest, WithoutADefaultPrinterTheMessageSaysSo) {
   try {
     view_.Print(&printers);
     FAIL() << "printing without a printer must raise";
-  } catch (const AppError& error) {
+  } catch (const common::AppError& error) {
     EXPECT_STREQ(error.what(), "There is no default printer currently selected");
   }
 }
@@ -245,8 +247,8 @@ class CupsPrintTest : public PrintChartTest {
   // Prints through the system's printers; the error's text, or "printed".
   std::string Print() {
     try {
-      PrintChart(view_, printers_);
-    } catch (const AppError& error) {
+      ui::PrintChart(view_, printers_);
+    } catch (const common::AppError& error) {
       return error.what();
     }
     return "printed";
@@ -254,7 +256,7 @@ class CupsPrintTest : public PrintChartTest {
 
   static PrivateCups* cups_;
   static bool queueReady_;
-  SystemPrinterFactory printers_;
+  ui::SystemPrinterFactory printers_;
 };
 
 PrivateCups* CupsPrintTest::cups_ = nullptr;
