@@ -13,7 +13,7 @@ using sweep::numeric_rules::Extended;
 namespace {
 
 std::uint64_t Bits(double value) { return std::bit_cast<std::uint64_t>(value); }
-sweep::numeric_rules::Extended Power2(std::int32_t exponent) { return sweep::numeric_rules::Extended::FromParts(false, exponent, std::uint64_t{1} << 63); }
+Extended Power2(std::int32_t exponent) { return Extended::FromParts(false, exponent, std::uint64_t{1} << 63); }
 constexpr double kMinSubnormal = std::numeric_limits<double>::denorm_min();
 constexpr double kMinNormal = std::numeric_limits<double>::min();
 constexpr double kMax = std::numeric_limits<double>::max();
@@ -21,33 +21,33 @@ constexpr double kMax = std::numeric_limits<double>::max();
 TEST(ExtendedFloat, DoublesAndIntegersConvertExactly) {
   for (double d : {0.0, -0.0, 1.0, -0.1, 10.695, kMinSubnormal, -3 * kMinSubnormal, kMinNormal, kMax,
                    std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity()}) {
-    EXPECT_EQ(Bits(sweep::numeric_rules::Extended::FromDouble(d).ToDouble()), Bits(d)) << d;
+    EXPECT_EQ(Bits(Extended::FromDouble(d).ToDouble()), Bits(d)) << d;
   }
-  const sweep::numeric_rules::Extended most = sweep::numeric_rules::Extended::FromInt(std::numeric_limits<std::int64_t>::max());
+  const Extended most = Extended::FromInt(std::numeric_limits<std::int64_t>::max());
   EXPECT_EQ(most.Significand(), 0xFFFFFFFFFFFFFFFEULL);
   EXPECT_EQ(most.Exponent(), 62);
-  const sweep::numeric_rules::Extended least = sweep::numeric_rules::Extended::FromInt(std::numeric_limits<std::int64_t>::min());
+  const Extended least = Extended::FromInt(std::numeric_limits<std::int64_t>::min());
   EXPECT_TRUE(least.Negative());
   EXPECT_EQ(least.Significand(), 0x8000000000000000ULL);
   EXPECT_EQ(least.Exponent(), 63);
-  EXPECT_EQ(sweep::numeric_rules::Extended::FromDouble(kMinSubnormal).Exponent(), -1074);
+  EXPECT_EQ(Extended::FromDouble(kMinSubnormal).Exponent(), -1074);
 }
 
 TEST(ExtendedFloat, OperationsRoundOnceToNearestEvenAt64Bits) {
-  const sweep::numeric_rules::Extended two64 = sweep::numeric_rules::Extended::FromInt(std::int64_t{1} << 62) * sweep::numeric_rules::Extended::FromInt(4);
-  const struct { const char* what; sweep::numeric_rules::Extended result; std::int32_t exponent; std::uint64_t significand; } rows[] = {
-      {"2^64 + 1, a tie, to even below", two64 + sweep::numeric_rules::Extended::FromInt(1), 64, 0x8000000000000000ULL},
-      {"2^64 + 3, a tie, to even above", two64 + sweep::numeric_rules::Extended::FromInt(3), 64, 0x8000000000000002ULL},
-      {"1 / 3", sweep::numeric_rules::Extended::FromInt(1) / sweep::numeric_rules::Extended::FromInt(3), -2, 0xAAAAAAAAAAAAAAABULL},
-      {"2 / 3", sweep::numeric_rules::Extended::FromInt(2) / sweep::numeric_rules::Extended::FromInt(3), -1, 0xAAAAAAAAAAAAAAABULL},
-      {"(2 - 2^-63)^2", sweep::numeric_rules::Extended::FromParts(false, 0, ~0ULL) * sweep::numeric_rules::Extended::FromParts(false, 0, ~0ULL), 1,
+  const Extended two64 = Extended::FromInt(std::int64_t{1} << 62) * Extended::FromInt(4);
+  const struct { const char* what; Extended result; std::int32_t exponent; std::uint64_t significand; } rows[] = {
+      {"2^64 + 1, a tie, to even below", two64 + Extended::FromInt(1), 64, 0x8000000000000000ULL},
+      {"2^64 + 3, a tie, to even above", two64 + Extended::FromInt(3), 64, 0x8000000000000002ULL},
+      {"1 / 3", Extended::FromInt(1) / Extended::FromInt(3), -2, 0xAAAAAAAAAAAAAAABULL},
+      {"2 / 3", Extended::FromInt(2) / Extended::FromInt(3), -1, 0xAAAAAAAAAAAAAAABULL},
+      {"(2 - 2^-63)^2", Extended::FromParts(false, 0, ~0ULL) * Extended::FromParts(false, 0, ~0ULL), 1,
        0xFFFFFFFFFFFFFFFEULL},
-      {"1 - 2^-65, a tie, to even", sweep::numeric_rules::Extended::FromInt(1) - Power2(-65), 0, 0x8000000000000000ULL},
-      {"1 - (2^-65 + 2^-128), past the tie", sweep::numeric_rules::Extended::FromInt(1) - sweep::numeric_rules::Extended::FromParts(false, -65, 0x8000000000000001ULL),
+      {"1 - 2^-65, a tie, to even", Extended::FromInt(1) - Power2(-65), 0, 0x8000000000000000ULL},
+      {"1 - (2^-65 + 2^-128), past the tie", Extended::FromInt(1) - Extended::FromParts(false, -65, 0x8000000000000001ULL),
        -1, 0xFFFFFFFFFFFFFFFFULL},
-      {"1 - 2^-200, the far operand as a sticky bit", sweep::numeric_rules::Extended::FromInt(1) - Power2(-200), 0, 0x8000000000000000ULL},
-      {"3 - 2, exact cancellation", sweep::numeric_rules::Extended::FromInt(3) - sweep::numeric_rules::Extended::FromInt(2), 0, 0x8000000000000000ULL},
-      {"0.1 * 1000 + 0.5", sweep::numeric_rules::Extended::FromDouble(0.1) * sweep::numeric_rules::Extended::FromInt(1000) + sweep::numeric_rules::Extended::FromDouble(0.5), 6,
+      {"1 - 2^-200, the far operand as a sticky bit", Extended::FromInt(1) - Power2(-200), 0, 0x8000000000000000ULL},
+      {"3 - 2, exact cancellation", Extended::FromInt(3) - Extended::FromInt(2), 0, 0x8000000000000000ULL},
+      {"0.1 * 1000 + 0.5", Extended::FromDouble(0.1) * Extended::FromInt(1000) + Extended::FromDouble(0.5), 6,
        0xC900000000000320ULL},
   };
   for (const auto& row : rows) {
@@ -57,42 +57,42 @@ TEST(ExtendedFloat, OperationsRoundOnceToNearestEvenAt64Bits) {
 }
 
 TEST(ExtendedFloat, RoundsToDoubleWithSubnormalsAndOverflow) {
-  const sweep::numeric_rules::Extended one = sweep::numeric_rules::Extended::FromInt(1);
-  const sweep::numeric_rules::Extended half = sweep::numeric_rules::Extended::FromDouble(0.5);
-  const struct { const char* what; sweep::numeric_rules::Extended value; double expected; } rows[] = {
+  const Extended one = Extended::FromInt(1);
+  const Extended half = Extended::FromDouble(0.5);
+  const struct { const char* what; Extended value; double expected; } rows[] = {
       {"1 + 2^-53, a tie, to even", one + Power2(-53), 1.0},
       {"1 + 2^-53 + 2^-63, past the tie", one + Power2(-53) + Power2(-63), 1.0 + 0x1p-52},
-      {"half the smallest subnormal, a tie, to zero", sweep::numeric_rules::Extended::FromDouble(kMinSubnormal) * half, 0.0},
-      {"three quarters of the smallest subnormal", sweep::numeric_rules::Extended::FromDouble(kMinSubnormal) * sweep::numeric_rules::Extended::FromDouble(0.75),
+      {"half the smallest subnormal, a tie, to zero", Extended::FromDouble(kMinSubnormal) * half, 0.0},
+      {"three quarters of the smallest subnormal", Extended::FromDouble(kMinSubnormal) * Extended::FromDouble(0.75),
        kMinSubnormal},
-      {"1.5 smallest subnormals, a tie, to even", sweep::numeric_rules::Extended::FromDouble(kMinSubnormal) * sweep::numeric_rules::Extended::FromDouble(1.5),
+      {"1.5 smallest subnormals, a tie, to even", Extended::FromDouble(kMinSubnormal) * Extended::FromDouble(1.5),
        2 * kMinSubnormal},
-      {"a quarter of the smallest subnormal", sweep::numeric_rules::Extended::FromDouble(kMinSubnormal) * sweep::numeric_rules::Extended::FromDouble(0.25), 0.0},
+      {"a quarter of the smallest subnormal", Extended::FromDouble(kMinSubnormal) * Extended::FromDouble(0.25), 0.0},
       {"just below the smallest normal, up to it",
-       sweep::numeric_rules::Extended::FromDouble(kMinNormal) - sweep::numeric_rules::Extended::FromDouble(kMinSubnormal) * half, kMinNormal},
+       Extended::FromDouble(kMinNormal) - Extended::FromDouble(kMinSubnormal) * half, kMinNormal},
       {"far below every subnormal", Power2(-1200), 0.0},
-      {"the largest double plus half its unit, a tie, to infinity", sweep::numeric_rules::Extended::FromDouble(kMax) + Power2(970),
+      {"the largest double plus half its unit, a tie, to infinity", Extended::FromDouble(kMax) + Power2(970),
        std::numeric_limits<double>::infinity()},
-      {"the largest double plus a quarter unit", sweep::numeric_rules::Extended::FromDouble(kMax) + Power2(969), kMax},
-      {"twice the largest double", sweep::numeric_rules::Extended::FromDouble(kMax) * sweep::numeric_rules::Extended::FromInt(-2),
+      {"the largest double plus a quarter unit", Extended::FromDouble(kMax) + Power2(969), kMax},
+      {"twice the largest double", Extended::FromDouble(kMax) * Extended::FromInt(-2),
        -std::numeric_limits<double>::infinity()},
   };
   for (const auto& row : rows) EXPECT_EQ(Bits(row.value.ToDouble()), Bits(row.expected)) << row.what;
 }
 
 TEST(ExtendedFloat, ZerosInfinitiesAndNaNsAsTheX87FormatGivesThem) {
-  const sweep::numeric_rules::Extended zero = sweep::numeric_rules::Extended::FromInt(0);
-  const sweep::numeric_rules::Extended minusZero = sweep::numeric_rules::Extended::FromDouble(-0.0);
-  const sweep::numeric_rules::Extended three = sweep::numeric_rules::Extended::FromInt(3);
-  const sweep::numeric_rules::Extended infinity = sweep::numeric_rules::Extended::FromDouble(std::numeric_limits<double>::infinity());
-  const sweep::numeric_rules::Extended nanPayload1 = sweep::numeric_rules::Extended::FromDouble(std::bit_cast<double>(0x7FF0000000000001ULL));  // signalling
-  const sweep::numeric_rules::Extended nanPayload2Negative = sweep::numeric_rules::Extended::FromDouble(std::bit_cast<double>(0xFFF8000000000002ULL));
-  const sweep::numeric_rules::Extended nanPayload1Negative = sweep::numeric_rules::Extended::FromDouble(std::bit_cast<double>(0xFFF8000000000001ULL));
-  const struct { const char* what; sweep::numeric_rules::Extended value; std::uint64_t bits; } rows[] = {
+  const Extended zero = Extended::FromInt(0);
+  const Extended minusZero = Extended::FromDouble(-0.0);
+  const Extended three = Extended::FromInt(3);
+  const Extended infinity = Extended::FromDouble(std::numeric_limits<double>::infinity());
+  const Extended nanPayload1 = Extended::FromDouble(std::bit_cast<double>(0x7FF0000000000001ULL));  // signalling
+  const Extended nanPayload2Negative = Extended::FromDouble(std::bit_cast<double>(0xFFF8000000000002ULL));
+  const Extended nanPayload1Negative = Extended::FromDouble(std::bit_cast<double>(0xFFF8000000000001ULL));
+  const struct { const char* what; Extended value; std::uint64_t bits; } rows[] = {
       {"-0 + -0", minusZero + minusZero, 0x8000000000000000ULL},
       {"3 - 3", three - three, 0},
       {"-0 - +0", minusZero - zero, 0x8000000000000000ULL},
-      {"0 * -3", zero * sweep::numeric_rules::Extended::FromInt(-3), 0x8000000000000000ULL},
+      {"0 * -3", zero * Extended::FromInt(-3), 0x8000000000000000ULL},
       {"3 / 0", three / zero, 0x7FF0000000000000ULL},
       {"3 / -0", three / minusZero, 0xFFF0000000000000ULL},
       {"3 / inf", three / infinity, 0},
@@ -111,18 +111,18 @@ TEST(ExtendedFloat, ZerosInfinitiesAndNaNsAsTheX87FormatGivesThem) {
 TEST(ExtendedFloat, TruncatesTowardZeroAndSaturates) {
   constexpr std::int32_t kMaxInt = std::numeric_limits<std::int32_t>::max();
   constexpr std::int32_t kMinInt = std::numeric_limits<std::int32_t>::min();
-  const struct { sweep::numeric_rules::Extended value; std::int32_t whole; } rows[] = {
-      {sweep::numeric_rules::Extended::FromDouble(0.9), 0},
-      {sweep::numeric_rules::Extended::FromDouble(-0.9), 0},
-      {sweep::numeric_rules::Extended::FromDouble(-999.5), -999},
-      {sweep::numeric_rules::Extended::FromDouble(2147483646.99), 2147483646},
-      {sweep::numeric_rules::Extended::FromDouble(2147483647.0), kMaxInt},
-      {sweep::numeric_rules::Extended::FromDouble(1e300), kMaxInt},
-      {sweep::numeric_rules::Extended::FromDouble(-2147483647.9), -2147483647},
-      {sweep::numeric_rules::Extended::FromDouble(-2147483648.5), kMinInt},
-      {sweep::numeric_rules::Extended::FromDouble(-std::numeric_limits<double>::infinity()), kMinInt},
-      {sweep::numeric_rules::Extended::FromInt(0) / sweep::numeric_rules::Extended::FromInt(0), 0},
-      {sweep::numeric_rules::Extended::FromInt(5) / sweep::numeric_rules::Extended::FromInt(0), kMaxInt},
+  const struct { Extended value; std::int32_t whole; } rows[] = {
+      {Extended::FromDouble(0.9), 0},
+      {Extended::FromDouble(-0.9), 0},
+      {Extended::FromDouble(-999.5), -999},
+      {Extended::FromDouble(2147483646.99), 2147483646},
+      {Extended::FromDouble(2147483647.0), kMaxInt},
+      {Extended::FromDouble(1e300), kMaxInt},
+      {Extended::FromDouble(-2147483647.9), -2147483647},
+      {Extended::FromDouble(-2147483648.5), kMinInt},
+      {Extended::FromDouble(-std::numeric_limits<double>::infinity()), kMinInt},
+      {Extended::FromInt(0) / Extended::FromInt(0), 0},
+      {Extended::FromInt(5) / Extended::FromInt(0), kMaxInt},
   };
   for (const auto& row : rows) EXPECT_EQ(row.value.TruncToInt32(), row.whole) << row.value.ToDouble();
 }

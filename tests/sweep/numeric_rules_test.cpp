@@ -28,7 +28,7 @@ TEST(NumericRules, KhzValueCarriesA64BitSignificand) {
 TEST(NumericRules, ConversionsOutsideInt32HaveDefinedResults) {
   EXPECT_EQ(KhzValue(2147483.6475), std::numeric_limits<std::int32_t>::max());
   EXPECT_EQ(KhzValue(-1e12), std::numeric_limits<std::int32_t>::min());
-  EXPECT_EQ(TruncToInt32(sweep::numeric_rules::Extended::FromDouble(std::numeric_limits<double>::quiet_NaN())), 0);
+  EXPECT_EQ(TruncToInt32(Extended::FromDouble(std::numeric_limits<double>::quiet_NaN())), 0);
   EXPECT_EQ(WholeDb(std::numeric_limits<double>::infinity()), std::numeric_limits<std::int32_t>::max());
 }
 
