@@ -27,7 +27,8 @@ class ConsoleView : public SweepView {
   void SetStatusText(int panel, const std::string& text) override;
   void EnableButtons(bool on) override;
   void ShowPointValues(const std::string& freqText, const std::string& levelText) override;
-  MessageResult ShowMessageBox(const std::string& text, const std::string& caption, MessageStyle style) override;
+  MessageResult ShowMessageBox(const std::string& text, const std::string& caption, MessageStyle style,
+                               const std::string& detail = {}) override;
   void ProcessPendingEvents() override;
   void RepaintNow() override;
   std::optional<std::string> ChooseFile(FileKind kind, const std::string& proposedName) override;

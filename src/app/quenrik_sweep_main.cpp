@@ -187,13 +187,10 @@ int Run(const Options& options) {
   }
 
   QtSerialPort port;
-  InstrumentLink link(port, state, view, options.timeoutMs);
+  InstrumentLink link(port, state, view, options.timeoutMs, SystemPortDevices(), CantOpenPortDetail);
   link.PortName = options.port ? *options.port : stored.PortName;
   link.OpenSerialPort();
-  if (!link.Connected()) {
-    std::fprintf(stderr, "%s", CantOpenPortDetail(link.PortName).c_str());
-    return kError;
-  }
+  if (!link.Connected()) return kError;
 
   SweepRun run(range, state, link, view);
   view.StopDuringSweep(options.sweeps);

@@ -32,9 +32,12 @@
 #include <thread>
 
 #include "child_process.h"
+#include "console_session.h"
 #include "modal_answerer.h"
+#include "root_rights.h"
 #include "storage/measurement_format.h"
 #include "ui/about_form.h"
+#include "ui/chart_view.h"
 #include "ui/end_signals.h"
 #include "ui/error_display.h"
 #include "ui/main_window.h"
@@ -90,6 +93,8 @@ struct WindowFixture {
   }
   QString Text(const char* edit) const { return Find<QLineEdit>(edit)->text(); }
   QString Status(int panel) const { return Find<QLabel>(panel == 0 ? "StatusPanel0" : "StatusPanel1")->text(); }
+  // The whole port name, as status panel 1's tooltip holds it; the panel shows its end when it does not fit.
+  QString PortName() const { return Find<QLabel>("StatusPanel1")->toolTip(); }
 
   // Enabled states of btnLoad, btnSave, btnPrint, Load1, Save1, Print1 as six letters (E or -).
   QString FileCommands() const {
@@ -195,6 +200,10 @@ class MainWindowTest : public QObject {
   void AboutBoxHasABlankCaptionAndTheWindowsFont();
   void FileDialogsWriteNoQtSettingsFile();
   void ANonUtf8TitleIsShownAsWindows1250AndWrittenBackAsBytes();
+  void PortTroubleShowsTheDeviceTheReasonAndTheRemedy_data();
+  void PortTroubleShowsTheDeviceTheReasonAndTheRemedy();
+  void APortNameWiderThanItsPanelShowsItsEndAndTheWholeNameAsTooltip();
+  void TheChartFollowsADarkApplicationPalette();
 };
 
 void MainWindowTest::FirstStartWithoutSettings() {
@@ -334,7 +343,7 @@ void MainWindowTest::MissingPortIsReportedAndTheWindowOpens() {
   QCOMPARE(answerer.Boxes()[0].text, QString("Can't open serial port"));
   QCOMPARE(answerer.Boxes()[0].caption, QString("Error"));
   QVERIFY(form.isVisible());
-  QCOMPARE(w.Status(1), QString("/dev/quenrik-no-such-port"));
+  QCOMPARE(w.PortName(), QString("/dev/quenrik-no-such-port"));
   // Start on the dead link tries the port once more, then one point times out at once and the run ends as Stop does.
   w.RunUntil([] { return true; });
   QCOMPARE(answerer.Texts(), (QStringList{"Can't open serial port", "Can't open serial port", "Time out"}));
@@ -488,7 +497,7 @@ void MainWindowTest::VanishedDeviceWhileIdleClosesTheLineAndUsesNoProcessor() {
   qInfo("processor time over 1 s idle after the hang-up: %ld ms", used);
   // A loop on the dead line would use the whole second.
   QVERIFY2(used < 300, qPrintable(QString::number(used) + " ms of processor time in 1 s idle"));
-  QCOMPARE(w.Status(1), QString::fromStdString(device));
+  QCOMPARE(w.PortName(), QString::fromStdString(device));
   QVERIFY(answerer.Boxes().empty());
 }
 
@@ -512,7 +521,7 @@ void MainWindowTest::StartReopensAPortLostToAHangUp() {
   QVERIFY(form.Link().Connected());
   QCOMPARE(answerer.Texts(), QStringList{"Time out"});
   QCOMPARE(form.State().PointCount, 22);
-  QCOMPARE(w.Status(1), QString::fromStdString(link));
+  QCOMPARE(w.PortName(), QString::fromStdString(link));
 }
 
 void MainWindowTest::EndSignalDuringARunEndsItAfterThePointAndWritesTheSettings() {
@@ -693,6 +702,107 @@ void MainWindowTest::ANonUtf8TitleIsShownAsWindows1250AndWrittenBackAsBytes() {
   w.Find<QLineEdit>("edJmeno")->setText(QString::fromUtf8("m\u011b\u0159en\u00ed 2"));
   w.Close();
   QVERIFY(ReadAll(w.SettingsPath()).find("title=m\u011b\u0159en\u00ed 2\n") != std::string::npos);
+}
+
+void MainWindowTest::PortTroubleShowsTheDeviceTheReasonAndTheRemedy_data() {
+  QTest::addColumn<QString>("trouble");
+  QTest::addColumn<QString>("reason");
+  QTest::newRow("missing") << "missing" << "Reason: no such device.";
+  QTest::newRow("no permission") << "no permission"
+                                 << "Reason: permission denied. Serial devices may be used by the members of the group";
+  QTest::newRow("held") << "held" << "Reason: the port is held by another program: ";
+}
+
+// The box keeps its text, caption and style; below the message, seen without a further click, it names the device
+// tried, the reason with its remedy, the ports present and how to choose one.
+void MainWindowTest::PortTroubleShowsTheDeviceTheReasonAndTheRemedy() {
+  QFETCH(QString, trouble);
+  QFETCH(QString, reason);
+  if (trouble == "no permission" && geteuid() != 0)
+    QSKIP("the simulator's device belongs to this user; only root can become a user without rights");
+  ModalAnswerer answerer;
+  SimulatorProcess sim({"--model", "echo"});
+  WindowFixture w;
+  // Readable by the user without rights, so that only the device refuses it.
+  namespace fs = std::filesystem;
+  fs::permissions(w.folder.Path(), fs::perms::owner_all | fs::perms::others_read | fs::perms::others_exec);
+  std::unique_ptr<ConsoleSession> holder;
+  if (trouble == "held") {
+    holder = std::make_unique<ConsoleSession>(
+        QUENRIK_SWEEP, std::vector<std::string>{"--port", sim.Device(), "--sweeps", "1000000"},
+        std::map<std::string, std::string>{{"HOME", w.folder.Path()}, {"XDG_CONFIG_HOME", w.folder.Path()}});
+    QVERIFY2(holder->WaitForLines(1, std::chrono::seconds(5)), "the holding program measured nothing");
+  }
+  const std::string device = trouble == "missing" ? w.folder.Path() + "/ttyUSB9" : sim.Device();
+  w.WriteSettings(device);
+  {
+    const WithoutRootRights userWithoutRights(trouble == "no permission");
+    if (trouble == "no permission") QVERIFY(userWithoutRights.Active());
+    w.Open();
+  }
+  QCOMPARE(answerer.Boxes().size(), std::size_t{1});
+  const ModalAnswerer::Shown& box = answerer.Boxes()[0];
+  QCOMPARE(box.text, QString("Can't open serial port"));
+  QCOMPARE(box.caption, QString("Error"));
+  QCOMPARE(box.icon, static_cast<int>(QMessageBox::Critical));
+  const QStringList lines = box.detail.split('\n');
+  QVERIFY2(lines.size() >= 4, qPrintable(box.detail));
+  QCOMPARE(lines[0], "Device tried: " + QString::fromStdString(device));
+  QVERIFY2(lines[1].startsWith(reason), qPrintable(box.detail));
+  if (trouble == "no permission") {
+    QVERIFY2(box.detail.contains("\n  sudo usermod -aG ") && box.detail.contains("\nthen log out and in again."),
+             qPrintable(box.detail));
+  }
+  if (trouble == "held") QVERIFY2(lines[1].contains("quenrik-sweep (process "), qPrintable(lines[1]));
+  QVERIFY2(box.detail.contains("\nSerial ports on this machine:"), qPrintable(box.detail));
+  QVERIFY2(lines.last().startsWith("Choose one with the port= key"), qPrintable(box.detail));
+  if (holder) {
+    holder->Interrupt();
+    QCOMPARE(holder->WaitForExit(std::chrono::seconds(5)), std::optional<int>(130));
+  }
+}
+
+void MainWindowTest::APortNameWiderThanItsPanelShowsItsEndAndTheWholeNameAsTooltip() {
+  ModalAnswerer answerer;
+  WindowFixture w;
+  const std::string usb = w.folder.Path() + "/ttyUSB0";
+  const std::string byId = w.folder.Path() + "/usb-FTDI_FT232R_USB_UART_A50285BI-if00-port0";
+  for (const std::string& name : {usb, byId}) {
+    w.WriteSettings(name);
+    w.Open();
+    QLabel& panel = *w.Find<QLabel>("StatusPanel1");
+    QCOMPARE(panel.width(), 50);
+    const QString shown = panel.text();
+    QVERIFY2(shown.startsWith(QChar(0x2026)), qPrintable(shown));
+    QVERIFY2(QString::fromStdString(name).endsWith(shown.mid(1)), qPrintable(shown));
+    QVERIFY2(shown.size() >= 5, qPrintable(shown));
+    QVERIFY(panel.fontMetrics().horizontalAdvance(shown) <= panel.contentsRect().width());
+    QCOMPARE(panel.toolTip(), QString::fromStdString(name));
+    // A name that fits is shown whole, by the Options menu too.
+    w.Find<QAction>("COM21")->trigger();
+    QCOMPARE(w.Status(1), QString("COM2"));
+    QCOMPARE(w.PortName(), QString("COM2"));
+    w.Close();
+  }
+}
+
+// The chart's axes take the palette's text colour when a dark theme is set after the window is up.
+void MainWindowTest::TheChartFollowsADarkApplicationPalette() {
+  ModalAnswerer answerer;
+  WindowFixture w;
+  w.WriteSettings("/dev/null");
+  w.Open();
+  const ChartView& chart = *w.Find<ChartView>("Chart1");
+  QCOMPARE(chart.xAxis->basePen().color(), QApplication::palette().color(QPalette::WindowText));
+  const QPalette before = QApplication::palette();
+  QApplication::setPalette(QPalette(QColor(53, 53, 53)));
+  QApplication::processEvents();
+  const QColor text = chart.xAxis->basePen().color();
+  const QColor background = chart.palette().color(QPalette::Button);
+  QApplication::setPalette(before);
+  QApplication::processEvents();
+  QCOMPARE(text, QColor(Qt::white));
+  QCOMPARE(background, QColor(53, 53, 53));
 }
 
 int main(int argc, char** argv) {

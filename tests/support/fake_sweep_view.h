@@ -32,8 +32,10 @@ class FakeSweepView : public SweepView {
     edFreq = freqText;
     edAdc = levelText;
   }
-  MessageResult ShowMessageBox(const std::string& text, const std::string& caption, MessageStyle style) override {
+  MessageResult ShowMessageBox(const std::string& text, const std::string& caption, MessageStyle style,
+                               const std::string& detail = {}) override {
     messages.push_back({text, caption});
+    details.push_back(detail);
     Log("ShowMessageBox(" + text + "," + caption + ")");
     if (style != MessageStyle::Question) return MessageResult::Ok;
     return answerYes ? MessageResult::Yes : MessageResult::No;
@@ -83,6 +85,7 @@ class FakeSweepView : public SweepView {
                                           {EditField::edMindb, "-90"},     {EditField::edMaxdb, "5"}};
   std::map<int, std::string> status;
   std::vector<std::pair<std::string, std::string>> messages;  // text, caption
+  std::vector<std::string> details;                           // the detail of each message, empty when none
   std::vector<std::string> log;
   std::vector<Point> points;
   std::string edFreq, edAdc = "0";
