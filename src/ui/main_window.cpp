@@ -82,7 +82,7 @@ QFileDialog* MakeFileDialog(QWidget* parent, const char* name, const QString& ti
 }
 
 // Room for the window manager's title bar and borders, which are known only once the window is on the screen.
-const QMargins kFrameReserve(4, 32, 4, 4);
+const QMargins kFrameReserve(8, 32, 8, 8);
 
 // The window's place moved, and its size made smaller where it must be, so that the window and its frame lie on
 // the screen's free area: on a low screen the frequency axis and the status bar stay on it.
