@@ -324,7 +324,8 @@ MessageResult TForm1::ShowMessageBox(const std::string& text, const std::string&
   // The detail is seen without a further click, and can be selected and copied (the command it names, the paths).
   if (!detail.empty()) {
     box.setInformativeText(QString::fromStdString(detail).trimmed());
-    box.setTextInteractionFlags(Qt::TextSelectableByMouse);
+    for (QLabel* label : box.findChildren<QLabel*>())
+      if (label->text() == box.informativeText()) label->setTextInteractionFlags(Qt::TextSelectableByMouse);
   }
   box.setWindowModality(Qt::ApplicationModal);
   const int answer = box.exec();

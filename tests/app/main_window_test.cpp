@@ -735,6 +735,17 @@ void MainWindowTest::PortTroubleShowsTheDeviceTheReasonAndTheRemedy() {
   }
   const std::string device = trouble == "missing" ? w.folder.Path() + "/ttyUSB9" : sim.Device();
   w.WriteSettings(device);
+  // The detail is on the box as it comes up, and can be selected for copying.
+  bool detailShownSelectable = false;
+  answerer.WhenShown([&](QWidget* modal) {
+    auto* const shown = qobject_cast<QMessageBox*>(modal);
+    if (!shown) return;
+    for (const QLabel* label : shown->findChildren<QLabel*>()) {
+      if (label->text() == shown->informativeText() && label->isVisible() &&
+          (label->textInteractionFlags() & Qt::TextSelectableByMouse))
+        detailShownSelectable = true;
+    }
+  });
   {
     const WithoutRootRights userWithoutRights(trouble == "no permission");
     if (trouble == "no permission") QVERIFY(userWithoutRights.Active());
@@ -742,6 +753,7 @@ void MainWindowTest::PortTroubleShowsTheDeviceTheReasonAndTheRemedy() {
   }
   QCOMPARE(answerer.Boxes().size(), std::size_t{1});
   const ModalAnswerer::Shown& box = answerer.Boxes()[0];
+  QVERIFY(detailShownSelectable);
   QCOMPARE(box.text, QString("Can't open serial port"));
   QCOMPARE(box.caption, QString("Error"));
   QCOMPARE(box.icon, static_cast<int>(QMessageBox::Critical));
