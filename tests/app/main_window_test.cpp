@@ -533,16 +533,21 @@ void MainWindowTest::EndSignalDuringARunEndsItAfterThePointAndWritesTheSettings(
   EndSignals endSignals([&form] { form.CloseOnRequest(); });
   w.Find<QLineEdit>("edJmeno")->setText("typed before logout");
   bool sent = false;
+  std::size_t framesWhenSent = 0;
   w.RunUntil([&] {
     if (!sent && !w.Text("edFreq").isEmpty()) {
       sent = true;
+      framesWhenSent = sim.LoggedFrames().size();
       kill(getpid(), SIGTERM);
     }
     return false;
   });
   QVERIFY(!form.isVisible());
-  // Taken between two points at the latest after the next one, not at the end of the 22-point sweep.
-  QVERIFY2(sim.LoggedFrames().size() <= 3, std::to_string(sim.LoggedFrames().size()).c_str());
+  // Taken between two points at the latest after the next one, not at the end of the 22-point sweep. Counted from
+  // the point the signal came after: under load the script may first run a point or two after the first.
+  QVERIFY2(framesWhenSent < 20, "the signal came with points of the sweep left");
+  QVERIFY2(sim.LoggedFrames().size() <= framesWhenSent + 2,
+           (std::to_string(framesWhenSent) + " then " + std::to_string(sim.LoggedFrames().size())).c_str());
   QCOMPARE(form.State().PointCount, static_cast<std::int32_t>(sim.LoggedFrames().size()));
   QVERIFY(answerer.Boxes().empty());
   w.Close();
