@@ -20,8 +20,9 @@ void ConsoleView::EnableButtons(bool) {}
 // The point is printed from AddPoint, which has the numbers the CSV needs.
 void ConsoleView::ShowPointValues(const std::string&, const std::string&) {}
 
-sweep::MessageResult ConsoleView::ShowMessageBox(const std::string& text, const std::string&, sweep::MessageStyle style) {
-  std::fprintf(err_, "%s\n", text.c_str());
+sweep::MessageResult ConsoleView::ShowMessageBox(const std::string& text, const std::string&, sweep::MessageStyle style,
+                                                 const std::string& detail) {
+  std::fprintf(err_, "%s\n%s", text.c_str(), detail.c_str());
   std::fflush(err_);
   if (style == sweep::MessageStyle::Warning) ++warnings_;
   if (style == sweep::MessageStyle::Error) ++errors_;

@@ -187,13 +187,11 @@ int Run(const Options& options) {
   }
 
   instrument::QtSerialPort port;
-  instrument::InstrumentLink link(port, state, view, options.timeoutMs);
+  instrument::InstrumentLink link(port, state, view, options.timeoutMs, instrument::SystemPortDevices(),
+                                 instrument::CantOpenPortDetail);
   link.PortName = options.port ? *options.port : stored.PortName;
   link.OpenSerialPort();
-  if (!link.Connected()) {
-    std::fprintf(stderr, "%s", instrument::CantOpenPortDetail(link.PortName).c_str());
-    return kError;
-  }
+  if (!link.Connected()) return kError;
 
   sweep::SweepRun run(range, state, link, view);
   view.StopDuringSweep(options.sweeps);

@@ -18,14 +18,22 @@ std::string DevicePathForPort(const std::string& portName, const PortDevices& de
 }
 
 InstrumentLink::InstrumentLink(SerialPort& port, sweep::SweepState& state, sweep::SweepView& view, int readTimeoutMs,
-                               PortDevices devices)
-    : port_(port), state_(state), view_(view), readTimeoutMs_(readTimeoutMs), devices_(std::move(devices)) {}
+                               PortDevices devices, PortTroubleDetail troubleDetail)
+    : port_(port),
+      state_(state),
+      view_(view),
+      readTimeoutMs_(readTimeoutMs),
+      devices_(std::move(devices)),
+      troubleDetail_(std::move(troubleDetail)) {}
 
 void InstrumentLink::OpenSerialPort() {
   // A second open of a port already held would fail and leave the old connection dangling.
   ClosePort();
-  if (!port_.Open(DevicePathForPort(PortName, devices_))) {
-    view_.ShowMessageBox("Can't open serial port", "Error", sweep::MessageStyle::Error);
+  const std::string device = DevicePathForPort(PortName, devices_);
+  if (!port_.Open(device)) {
+    // Looked at at once, while the program that holds the device still has it.
+    view_.ShowMessageBox("Can't open serial port", "Error", sweep::MessageStyle::Error,
+                         troubleDetail_ ? troubleDetail_(device) : std::string());
     return;
   }
   port_.ApplyLineSettings(LineSettings{});

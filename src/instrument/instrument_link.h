@@ -3,6 +3,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <string>
 
@@ -19,16 +20,18 @@ using PortDevices = std::map<std::string, std::string>;
 PortDevices SystemPortDevices();
 // The device a port name stands for: a name `devices` holds maps to its device, any other name is a path.
 std::string DevicePathForPort(const std::string& portName, const PortDevices& devices = SystemPortDevices());
+// The detail shown with "Can't open serial port" for the device that did not open; none when empty.
+using PortTroubleDetail = std::function<std::string(const std::string& devicePath)>;
 
 class InstrumentLink : public sweep::MeasuringInstrument {
  public:
   static constexpr int kReadTimeoutMs = 10000;
 
   InstrumentLink(SerialPort& port, sweep::SweepState& state, sweep::SweepView& view, int readTimeoutMs = kReadTimeoutMs,
-                 PortDevices devices = SystemPortDevices());
+                 PortDevices devices = SystemPortDevices(), PortTroubleDetail troubleDetail = {});
 
-  // Opens and configures the port PortName names; a failure shows "Can't open serial port" and leaves the link
-  // without a connection, on which every read times out at once.
+  // Opens and configures the port PortName names; a failure shows "Can't open serial port" with the trouble
+  // detail of its device and leaves the link without a connection, on which every read times out at once.
   void OpenSerialPort();
   // Options > COM1 and Options > COM2.
   void COM11Click();
@@ -57,6 +60,7 @@ class InstrumentLink : public sweep::MeasuringInstrument {
   sweep::SweepView& view_;
   int readTimeoutMs_;
   PortDevices devices_;
+  PortTroubleDetail troubleDetail_;
   // Bytes 0 to 4 take the reply, byte 5 stays 0. It lives as long as the link: a short read parses what
   // earlier replies left in the bytes it did not fill.
   std::array<std::uint8_t, 6> receive_{};

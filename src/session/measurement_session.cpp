@@ -13,7 +13,7 @@ MeasurementSession::MeasurementSession(std::unique_ptr<instrument::SerialPort> p
     : config_(std::move(config)),
       view_(view),
       port_(std::move(port)),
-      link_(*port_, state_, view, config_.readTimeoutMs, config_.portDevices),
+      link_(*port_, state_, view, config_.readTimeoutMs, config_.portDevices, config_.portTroubleDetail),
       run_(range_, state_, link_, view),
       files_(state_, view) {}
 

@@ -21,6 +21,7 @@ struct SessionConfig {
   std::string settingsPath;
   int readTimeoutMs = instrument::InstrumentLink::kReadTimeoutMs;
   instrument::PortDevices portDevices = instrument::SystemPortDevices();
+  instrument::PortTroubleDetail portTroubleDetail{};  // why a port did not open, shown with the message
 };
 
 // Everything a front end measures with, behind one SweepView; the front end owns it and shows what it asks.

@@ -21,7 +21,9 @@ class SweepView {
   virtual void SetStatusText(int panel, const std::string& text) = 0;
   virtual void EnableButtons(bool on) = 0;
   virtual void ShowPointValues(const std::string& freqText, const std::string& levelText) = 0;
-  virtual MessageResult ShowMessageBox(const std::string& text, const std::string& caption, MessageStyle style) = 0;
+  // `detail`, when given, is shown with the message: what was tried, why it failed and what to do about it.
+  virtual MessageResult ShowMessageBox(const std::string& text, const std::string& caption, MessageStyle style,
+                                       const std::string& detail = {}) = 0;
   virtual void ProcessPendingEvents() = 0;
   virtual void RepaintNow() = 0;
   virtual std::optional<std::string> ChooseFile(FileKind kind, const std::string& proposedName) = 0;

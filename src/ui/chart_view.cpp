@@ -20,8 +20,6 @@ namespace ui {
 namespace {
 
 const QColor kTitleBlue(0, 0, 255);
-const QColor kMinorGridSilver(192, 192, 192);
-const QColor kMajorGridGray(128, 128, 128);
 constexpr int kTitlePixelSize = 13;
 constexpr int kLabelPixelSize = 11;
 constexpr int kLabelEndPadding = 4;  // pixels between an end label and the widget's edge
@@ -47,11 +45,47 @@ QFont TitleFont() {
   return font;
 }
 
+// The colours of the axis lines, ticks, labels and grid.
+struct AxisColours {
+  QColor text;
+  QColor majorGrid;
+  QColor minorGrid;
+};
+
+// On paper: black, grey and silver, whatever the screen shows.
+const AxisColours kPaperColours{Qt::black, QColor(128, 128, 128), QColor(192, 192, 192)};
+
+// On the screen they follow the palette, so a dark theme gives light axes and labels on its dark background: the
+// window text colour for axes and labels, the mid colour for the major grid, and halfway between the mid colour
+// and the chart's background for the finer frequency grid.
+AxisColours ScreenColours(const QPalette& palette) {
+  const QColor mid = palette.color(QPalette::Mid);
+  const QColor background = palette.color(QPalette::Button);
+  const QColor minor((mid.red() + background.red()) / 2, (mid.green() + background.green()) / 2,
+                     (mid.blue() + background.blue()) / 2);
+  return {palette.color(QPalette::WindowText), mid, minor};
+}
+
 // Dots on every other pixel.
 QPen SmallDotsPen(const QColor& colour) {
   QPen pen(colour, 0, Qt::CustomDashLine);
   pen.setDashPattern({1, 1});
   return pen;
+}
+
+// The frequency axis has dashed ticks and a dotted minor grid; both axes a dotted major grid; the top and right
+// axes are lines only.
+void ApplyAxisColours(QCustomPlot& plot, const AxisColours& colours) {
+  for (QCPAxis* axis : {plot.xAxis, plot.yAxis, plot.xAxis2, plot.yAxis2}) {
+    axis->setBasePen(QPen(colours.text, 0));
+    axis->setTickLabelColor(colours.text);
+    axis->setLabelColor(colours.text);
+  }
+  plot.xAxis->setTickPen(QPen(colours.text, 0, Qt::DashLine));
+  plot.xAxis->setSubTickPen(QPen(colours.text, 0, Qt::DashLine));
+  plot.xAxis->grid()->setSubGridPen(SmallDotsPen(colours.minorGrid));
+  plot.yAxis->setTickPen(QPen(colours.text, 0));
+  for (QCPAxis* axis : {plot.xAxis, plot.yAxis}) axis->grid()->setPen(QPen(colours.majorGrid, 0, Qt::DotLine));
 }
 
 // QCustomPlot refuses an empty range: equal bounds are shown as a hair-wide range ending at the value, so the one
@@ -91,24 +125,19 @@ void ChartView::Configure() {
   title_->setMargins(QMargins(0, 4, 0, 0));
   plotLayout()->addElement(0, 0, title_);
 
-  // The frequency axis: labels at the maximum and whole steps below it, a dotted silver minor grid, dashed ticks.
+  // The frequency axis: labels at the maximum and whole steps below it, a dotted minor grid, dashed ticks.
   xAxis->setTicker(QSharedPointer<QCPAxisTicker>(new ChartTicker(*xAxis, ChartTicker::Placement::FromMaximum)));
-  xAxis->setTickPen(QPen(Qt::black, 0, Qt::DashLine));
-  xAxis->setSubTickPen(QPen(Qt::black, 0, Qt::DashLine));
   xAxis->setTickLength(0, 4);
   xAxis->setSubTickLength(0, 2);
   xAxis->grid()->setSubGridVisible(true);
-  xAxis->grid()->setSubGridPen(SmallDotsPen(kMinorGridSilver));
 
   // The level axis: labels at whole multiples of the step, no minor ticks, inner ticks one pixel long.
   yAxis->setTicker(QSharedPointer<QCPAxisTicker>(new ChartTicker(*yAxis, ChartTicker::Placement::RoundMultiples)));
   yAxis->setSubTicks(false);
   yAxis->setTickLength(1, 4);
 
-  for (QCPAxis* axis : {xAxis, yAxis}) {
-    axis->grid()->setPen(QPen(kMajorGridGray, 0, Qt::DotLine));
-    axis->grid()->setZeroLinePen(Qt::NoPen);
-  }
+  for (QCPAxis* axis : {xAxis, yAxis}) axis->grid()->setZeroLinePen(Qt::NoPen);
+  ApplyAxisColours(*this, ScreenColours(palette()));
   // The top and right axes only close the frame of the plot area.
   for (QCPAxis* axis : {xAxis2, yAxis2}) {
     axis->setVisible(true);
@@ -259,6 +288,8 @@ void ChartView::changeEvent(QEvent* event) {
       ApplyFonts();
       [[fallthrough]];
     case QEvent::PaletteChange:
+      ApplyAxisColours(*this, ScreenColours(palette()));
+      [[fallthrough]];
     case QEvent::LocaleChange:
       frameStale_ = true;
       update();
@@ -281,6 +312,7 @@ void ChartView::DrawScaled(QCPPainter& painter, const QRect& deviceArea, const Q
   const QRect screen = viewport();
   setViewport(QRect(QPoint(0, 0), logicalSize));
   SettleLayout();
+  ApplyAxisColours(*this, kPaperColours);
   painter.save();
   painter.setMode(QCPPainter::pmVectorized);
   painter.setMode(QCPPainter::pmNoCaching);
@@ -289,7 +321,8 @@ void ChartView::DrawScaled(QCPPainter& painter, const QRect& deviceArea, const Q
   painter.setWindow(viewport());
   draw(&painter);
   painter.restore();
-  // The plot is laid out for the page now; the screen picture is drawn anew.
+  // The plot is laid out and coloured for the page now; the screen picture is drawn anew.
+  ApplyAxisColours(*this, ScreenColours(palette()));
   setViewport(screen);
   frameStale_ = true;
   update();

@@ -14,9 +14,13 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
 #include <QSettings>
 #include <QStatusBar>
 
+#include <algorithm>
+
+#include "instrument/qt_port_list.h"
 #include "instrument/qt_serial_port.h"
 #include "storage/qt_settings_location.h"
 #include "sweep/number_text.h"
@@ -77,13 +81,26 @@ QFileDialog* MakeFileDialog(QWidget* parent, const char* name, const QString& ti
   return dialog;
 }
 
+// Room for the window manager's title bar and borders, which are known only once the window is on the screen.
+const QMargins kFrameReserve(8, 32, 8, 8);
+
+// The window's place moved, and its size made smaller where it must be, so that the window and its frame lie on
+// the screen's free area: on a low screen the frequency axis and the status bar stay on it.
+QRect FittedIntoScreen(const QRect& wanted, const QRect& freeArea) {
+  const QRect room = freeArea.marginsRemoved(kFrameReserve);
+  const QSize size = wanted.size().boundedTo(room.size());
+  const int left = std::max(room.left(), std::min(wanted.left(), room.right() + 1 - size.width()));
+  const int top = std::max(room.top(), std::min(wanted.top(), room.bottom() + 1 - size.height()));
+  return QRect(QPoint(left, top), size);
+}
+
 }  // namespace
 
 TForm1::TForm1(const FormConfig& config, QWidget* parent)
     : QMainWindow(parent),
       config_(config),
       session_(std::make_unique<instrument::QtSerialPort>(), *this,
-               {config.settingsPath, config.readTimeoutMs, config.portDevices}) {
+               {config.settingsPath, config.readTimeoutMs, config.portDevices, instrument::CantOpenPortDetail}) {
   setObjectName("Form1");
   // The program's one configuration file is quenrik.ini. The file dialogs would keep their history in Qt's own
   // settings file (QtProject.conf); Qt's settings are sent where no file can be made, and nothing else uses them.
@@ -105,7 +122,7 @@ TForm1::~TForm1() { ShutDown(); }
 void TForm1::BuildComponents() {
   setWindowTitle("Quenrik");
   setFont(SansSerifFont(11, false));
-  setGeometry(244, 151, 890, 565);
+  setGeometry(FittedIntoScreen(QRect(244, 151, 890, 565), screen()->availableGeometry()));
   setPalette(QApplication::palette());
 
   auto* central = new QWidget(this);
@@ -119,7 +136,6 @@ void TForm1::BuildComponents() {
   Panel3 = new QWidget(Panel1);
   Panel3->setObjectName("Panel3");
   Panel3->setGeometry(11, 11, 162, 630);
-  Panel1->setMinimumHeight(11 + 630);
 
   auto* layout = new QHBoxLayout(central);
   layout->setContentsMargins(0, 0, 0, 0);
@@ -142,6 +158,12 @@ void TForm1::BuildComponents() {
   setStatusBar(StatusBar1);
 
   BuildPanel();
+  // The panel asks for the height its controls need; on a low screen its empty lower part is cut, not the chart's
+  // frequency axis or the status bar.
+  QRect controls;
+  for (const QWidget* control : Panel3->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+    controls |= control->geometry();
+  Panel1->setMinimumHeight(2 * Panel3->y() + controls.bottom() + 1);
   BuildMenu();
   SaveDialog1 = MakeFileDialog(this, "SaveDialog1", "Ulozeni dat", QFileDialog::AcceptSave);
   SaveDialog1->selectFile("mereni.dbf");
@@ -255,7 +277,16 @@ void TForm1::ShutDown() {
 }
 
 void TForm1::SetStatusText(int panel, const std::string& text) {
-  (panel == 0 ? statusPanel0_ : statusPanel1_)->setText(QString::fromStdString(text));
+  const QString whole = QString::fromStdString(text);
+  if (panel == 0) {
+    statusPanel0_->setText(whole);
+    return;
+  }
+  // A port name wider than its panel keeps its end, where device names differ ("…ttyUSB0"); the whole name is the
+  // panel's tooltip.
+  statusPanel1_->setText(
+      statusPanel1_->fontMetrics().elidedText(whole, Qt::ElideLeft, statusPanel1_->contentsRect().width()));
+  statusPanel1_->setToolTip(whole);
 }
 
 void TForm1::EnableButtons(bool on) {
@@ -268,7 +299,8 @@ void TForm1::ShowPointValues(const std::string& freqText, const std::string& lev
   edAdc->setText(QString::fromStdString(levelText));
 }
 
-sweep::MessageResult TForm1::ShowMessageBox(const std::string& text, const std::string& caption, sweep::MessageStyle style) {
+sweep::MessageResult TForm1::ShowMessageBox(const std::string& text, const std::string& caption,
+                                            sweep::MessageStyle style, const std::string& detail) {
   const QMessageBox::Icon icon = style == sweep::MessageStyle::Error     ? QMessageBox::Critical
                                  : style == sweep::MessageStyle::Warning ? QMessageBox::Warning
                                                                   : QMessageBox::Question;
@@ -276,6 +308,12 @@ sweep::MessageResult TForm1::ShowMessageBox(const std::string& text, const std::
   QWidget* const owner = isVisible() ? static_cast<QWidget*>(this) : QApplication::activeWindow();
   QMessageBox box(icon, QString::fromStdString(caption), QString::fromStdString(text), buttons, owner);
   box.setObjectName("MessageBox");
+  // The detail is seen without a further click, and can be selected and copied (the command it names, the paths).
+  if (!detail.empty()) {
+    box.setInformativeText(QString::fromStdString(detail).trimmed());
+    for (QLabel* label : box.findChildren<QLabel*>())
+      if (label->text() == box.informativeText()) label->setTextInteractionFlags(Qt::TextSelectableByMouse);
+  }
   box.setWindowModality(Qt::ApplicationModal);
   const int answer = box.exec();
   if (style != sweep::MessageStyle::Question) return sweep::MessageResult::Ok;

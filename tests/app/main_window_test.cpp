@@ -35,8 +35,10 @@
 #include "temp_folder.h"
 #include "instrument/qt_serial_port.h"
 #include "modal_answerer.h"
+#include "privileges.h"
 #include "storage/measurement_format.h"
 #include "ui/about_form.h"
+#include "ui/chart_view.h"
 #include "ui/end_signals.h"
 #include "ui/error_display.h"
 #include "ui/main_window.h"
@@ -87,6 +89,8 @@ struct WindowFixture {
   }
   QString Text(const char* edit) const { return Find<QLineEdit>(edit)->text(); }
   QString Status(int panel) const { return Find<QLabel>(panel == 0 ? "StatusPanel0" : "StatusPanel1")->text(); }
+  // The whole port name, as status panel 1's tooltip holds it; the panel shows its end when it does not fit.
+  QString PortName() const { return Find<QLabel>("StatusPanel1")->toolTip(); }
 
   // Enabled states of btnLoad, btnSave, btnPrint, Load1, Save1, Print1 as six letters (E or -).
   QString FileCommands() const {
@@ -192,6 +196,10 @@ class MainWindowTest : public QObject {
   void AboutBoxHasABlankCaptionAndTheWindowsFont();
   void FileDialogsWriteNoQtSettingsFile();
   void ANonUtf8TitleIsShownAsWindows1250AndWrittenBackAsBytes();
+  void PortTroubleShowsTheDeviceTheReasonAndTheRemedy_data();
+  void PortTroubleShowsTheDeviceTheReasonAndTheRemedy();
+  void APortNameWiderThanItsPanelShowsItsEndAndTheWholeNameAsTooltip();
+  void TheChartFollowsADarkApplicationPalette();
 };
 
 void MainWindowTest::FirstStartWithoutSettings() {
@@ -331,7 +339,7 @@ void MainWindowTest::MissingPortIsReportedAndTheWindowOpens() {
   QCOMPARE(answerer.Boxes()[0].text, QString("Can't open serial port"));
   QCOMPARE(answerer.Boxes()[0].caption, QString("Error"));
   QVERIFY(form.isVisible());
-  QCOMPARE(w.Status(1), QString("/dev/quenrik-no-such-port"));
+  QCOMPARE(w.PortName(), QString("/dev/quenrik-no-such-port"));
   // Start on the dead link tries the port once more, then one point times out at once and the run ends as Stop does.
   w.RunUntil([] { return true; });
   QCOMPARE(answerer.Texts(), (QStringList{"Can't open serial port", "Can't open serial port", "Time out"}));
@@ -487,7 +495,7 @@ void MainWindowTest::VanishedDeviceWhileIdleClosesTheLineAndUsesNoProcessor() {
   qInfo("processor time over 1 s idle after the hang-up: %ld ms", used);
   // A loop on the dead line would use the whole second.
   QVERIFY2(used < 300, qPrintable(QString::number(used) + " ms of processor time in 1 s idle"));
-  QCOMPARE(w.Status(1), QString::fromStdString(device));
+  QCOMPARE(w.PortName(), QString::fromStdString(device));
   QVERIFY(answerer.Boxes().empty());
 }
 
@@ -511,7 +519,7 @@ void MainWindowTest::StartReopensAPortLostToAHangUp() {
   QVERIFY(form.Session().Link().Connected());
   QCOMPARE(answerer.Texts(), QStringList{"Time out"});
   QCOMPARE(form.Session().State().PointCount, 22);
-  QCOMPARE(w.Status(1), QString::fromStdString(link));
+  QCOMPARE(w.PortName(), QString::fromStdString(link));
 }
 
 void MainWindowTest::EndSignalDuringARunEndsItAfterThePointAndWritesTheSettings() {
@@ -523,16 +531,21 @@ void MainWindowTest::EndSignalDuringARunEndsItAfterThePointAndWritesTheSettings(
   ui::EndSignals endSignals([&form] { form.CloseOnRequest(); });
   w.Find<QLineEdit>("edJmeno")->setText("typed before logout");
   bool sent = false;
+  std::size_t framesWhenSent = 0;
   w.RunUntil([&] {
     if (!sent && !w.Text("edFreq").isEmpty()) {
       sent = true;
+      framesWhenSent = sim.LoggedFrames().size();
       kill(getpid(), SIGTERM);
     }
     return false;
   });
   QVERIFY(!form.isVisible());
-  // Taken between two points at the latest after the next one, not at the end of the 22-point sweep.
-  QVERIFY2(sim.LoggedFrames().size() <= 3, std::to_string(sim.LoggedFrames().size()).c_str());
+  // Taken between two points at the latest after the next one, not at the end of the 22-point sweep. Counted from
+  // the point the signal came after: under load the script may first run a point or two after the first.
+  QVERIFY2(framesWhenSent < 20, "the signal came with points of the sweep left");
+  QVERIFY2(sim.LoggedFrames().size() <= framesWhenSent + 2,
+           (std::to_string(framesWhenSent) + " then " + std::to_string(sim.LoggedFrames().size())).c_str());
   QCOMPARE(form.Session().State().PointCount, static_cast<std::int32_t>(sim.LoggedFrames().size()));
   QVERIFY(answerer.Boxes().empty());
   w.Close();
@@ -692,6 +705,119 @@ void MainWindowTest::ANonUtf8TitleIsShownAsWindows1250AndWrittenBackAsBytes() {
   w.Find<QLineEdit>("edJmeno")->setText(QString::fromUtf8("m\u011b\u0159en\u00ed 2"));
   w.Close();
   QVERIFY(ReadWholeFile(w.SettingsPath()).find("title=m\u011b\u0159en\u00ed 2\n") != std::string::npos);
+}
+
+void MainWindowTest::PortTroubleShowsTheDeviceTheReasonAndTheRemedy_data() {
+  QTest::addColumn<QString>("trouble");
+  QTest::addColumn<QString>("reason");
+  QTest::newRow("missing") << "missing" << "Reason: no such device.";
+  QTest::newRow("no permission") << "no permission"
+                                 << "Reason: permission denied. Serial devices may be used by the members of the group";
+  QTest::newRow("held") << "held" << "Reason: the port is held by another program: ";
+}
+
+// The box keeps its text, caption and style; below the message, seen without a further click, it names the device
+// tried, the reason with its remedy, the ports present and how to choose one.
+void MainWindowTest::PortTroubleShowsTheDeviceTheReasonAndTheRemedy() {
+  QFETCH(QString, trouble);
+  QFETCH(QString, reason);
+  if (trouble == "no permission" && geteuid() != 0)
+    QSKIP("the simulator's device belongs to this user; only root can become a user without rights");
+  ModalAnswerer answerer;
+  SimulatorProcess sim({"--model", "echo"});
+  WindowFixture w;
+  // Readable by the user without rights, so that only the device refuses it.
+  namespace fs = std::filesystem;
+  fs::permissions(w.folder.Path(), fs::perms::owner_all | fs::perms::others_read | fs::perms::others_exec);
+  std::unique_ptr<ChildProcess> holder;
+  if (trouble == "held") {
+    holder = std::make_unique<ChildProcess>(
+        QUENRIK_SWEEP, std::vector<std::string>{"--port", sim.DevicePath(), "--sweeps", "1000000"},
+        std::map<std::string, std::string>{{"HOME", w.folder.Path()}, {"XDG_CONFIG_HOME", w.folder.Path()}});
+    QVERIFY2(holder->WaitForLines(1, std::chrono::seconds(5)), "the holding program measured nothing");
+  }
+  const std::string device = trouble == "missing" ? w.folder.File("ttyUSB9") : sim.DevicePath();
+  w.WriteSettings(device);
+  // The detail is on the box as it comes up, and can be selected for copying.
+  bool detailShownSelectable = false;
+  answerer.WhenShown([&](QWidget* modal) {
+    auto* const shown = qobject_cast<QMessageBox*>(modal);
+    if (!shown) return;
+    for (const QLabel* label : shown->findChildren<QLabel*>()) {
+      if (label->text() == shown->informativeText() && label->isVisible() &&
+          (label->textInteractionFlags() & Qt::TextSelectableByMouse))
+        detailShownSelectable = true;
+    }
+  });
+  {
+    const WithoutRootRights userWithoutRights(trouble == "no permission");
+    if (trouble == "no permission") QVERIFY(userWithoutRights.Active());
+    w.Open();
+  }
+  QCOMPARE(answerer.Boxes().size(), std::size_t{1});
+  const ModalAnswerer::Shown& box = answerer.Boxes()[0];
+  QVERIFY(detailShownSelectable);
+  QCOMPARE(box.text, QString("Can't open serial port"));
+  QCOMPARE(box.caption, QString("Error"));
+  QCOMPARE(box.icon, static_cast<int>(QMessageBox::Critical));
+  const QStringList lines = box.detail.split('\n');
+  QVERIFY2(lines.size() >= 4, qPrintable(box.detail));
+  QCOMPARE(lines[0], "Device tried: " + QString::fromStdString(device));
+  QVERIFY2(lines[1].startsWith(reason), qPrintable(box.detail));
+  if (trouble == "no permission") {
+    QVERIFY2(box.detail.contains("\n  sudo usermod -aG ") && box.detail.contains("\nthen log out and in again."),
+             qPrintable(box.detail));
+  }
+  if (trouble == "held") QVERIFY2(lines[1].contains("quenrik-sweep (process "), qPrintable(lines[1]));
+  QVERIFY2(box.detail.contains("\nSerial ports on this machine:"), qPrintable(box.detail));
+  QVERIFY2(lines.last().startsWith("Choose one with the port= key"), qPrintable(box.detail));
+  if (holder) {
+    holder->Interrupt();
+    QCOMPARE(holder->WaitForExit(std::chrono::seconds(5)), std::optional<int>(130));
+  }
+}
+
+void MainWindowTest::APortNameWiderThanItsPanelShowsItsEndAndTheWholeNameAsTooltip() {
+  ModalAnswerer answerer;
+  WindowFixture w;
+  const std::string usb = w.folder.File("ttyUSB0");
+  const std::string byId = w.folder.File("usb-FTDI_FT232R_USB_UART_A50285BI-if00-port0");
+  for (const std::string& name : {usb, byId}) {
+    w.WriteSettings(name);
+    w.Open();
+    QLabel& panel = *w.Find<QLabel>("StatusPanel1");
+    QCOMPARE(panel.width(), 50);
+    const QString shown = panel.text();
+    QVERIFY2(shown.startsWith(QChar(0x2026)), qPrintable(shown));
+    QVERIFY2(QString::fromStdString(name).endsWith(shown.mid(1)), qPrintable(shown));
+    QVERIFY2(shown.size() >= 5, qPrintable(shown));
+    QVERIFY(panel.fontMetrics().horizontalAdvance(shown) <= panel.contentsRect().width());
+    QCOMPARE(panel.toolTip(), QString::fromStdString(name));
+    // A name that fits is shown whole, by the Options menu too.
+    w.Find<QAction>("COM21")->trigger();
+    QCOMPARE(w.Status(1), QString("COM2"));
+    QCOMPARE(w.PortName(), QString("COM2"));
+    w.Close();
+  }
+}
+
+// The chart's axes take the palette's text colour when a dark theme is set after the window is up.
+void MainWindowTest::TheChartFollowsADarkApplicationPalette() {
+  ModalAnswerer answerer;
+  WindowFixture w;
+  w.WriteSettings("/dev/null");
+  w.Open();
+  const ui::ChartView& chart = *w.Find<ui::ChartView>("Chart1");
+  QCOMPARE(chart.xAxis->basePen().color(), QApplication::palette().color(QPalette::WindowText));
+  const QPalette before = QApplication::palette();
+  QApplication::setPalette(QPalette(QColor(53, 53, 53)));
+  QApplication::processEvents();
+  const QColor text = chart.xAxis->basePen().color();
+  const QColor background = chart.palette().color(QPalette::Button);
+  QApplication::setPalette(before);
+  QApplication::processEvents();
+  QCOMPARE(text, QColor(Qt::white));
+  QCOMPARE(background, QColor(53, 53, 53));
 }
 
 int main(int argc, char** argv) {

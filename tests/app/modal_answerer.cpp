@@ -35,7 +35,7 @@ void ModalAnswerer::Answer() {
     }
     if (readingFor_.elapsed() < readingMs_) return;
     reading_ = nullptr;
-    boxes_.push_back({box->windowTitle(), box->text(), static_cast<int>(box->icon())});
+    boxes_.push_back({box->windowTitle(), box->text(), static_cast<int>(box->icon()), box->informativeText()});
     lastLooked_ = nullptr;
     QAbstractButton* button = box->button(QMessageBox::Ok);
     if (!button) button = box->button(yes_ ? QMessageBox::Yes : QMessageBox::No);

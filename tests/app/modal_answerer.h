@@ -19,7 +19,8 @@ class ModalAnswerer : public QObject {
   struct Shown {
     QString caption;
     QString text;
-    int icon = 0;  // QMessageBox::Icon
+    int icon = 0;    // QMessageBox::Icon
+    QString detail;  // the informative text, shown below the message
   };
 
   ModalAnswerer();

@@ -138,6 +138,39 @@ TEST_F(InstrumentLinkTest, FailedOpenReportsAndLeavesALinkThatTimesOutAtOnce) {
   EXPECT_TRUE(link.Connected());
 }
 
+// The detail is asked for the device that failed, at the moment it failed, and goes with the message unchanged;
+// a link given no way to describe the trouble shows the message alone.
+TEST(InstrumentLinkDetail, AFailedOpenShowsTheDetailOfTheDeviceTried) {
+  sweep::RangeSettings range;
+  FakeSweepView view{range};
+  sweep::SweepState state;
+  FakeSerialPort port;
+  port.openSucceeds = false;
+  std::vector<std::string> asked;
+  instrument::InstrumentLink link(port, state, view, kTimeoutMs,
+                                  {{"COM1", "/tmp/q/line-a"}, {"COM2", "/tmp/q/line-b"}},
+                                  [&](const std::string& device) {
+                                    asked.push_back(device);
+                                    return "Device tried: " + device + "\n";
+                                  });
+  link.COM21Click();
+  link.PortName = "/dev/ttyUSB7";
+  link.OpenSerialPort();
+  EXPECT_THAT(asked, ElementsAre("/tmp/q/line-b", "/dev/ttyUSB7"));
+  EXPECT_THAT(view.messages, ElementsAre(Message{"Can't open serial port", "Error"},
+                                         Message{"Can't open serial port", "Error"}));
+  EXPECT_THAT(view.details, ElementsAre("Device tried: /tmp/q/line-b\n", "Device tried: /dev/ttyUSB7\n"));
+
+  port.openSucceeds = true;
+  link.OpenSerialPort();
+  EXPECT_EQ(asked.size(), 2u);
+
+  instrument::InstrumentLink plain(port, state, view, kTimeoutMs);
+  port.openSucceeds = false;
+  plain.OpenSerialPort();
+  EXPECT_EQ(view.details.back(), "");
+}
+
 TEST_F(InstrumentLinkTest, ClosingWithoutConnectionDoesNothing) {
   link.ClosePort();
   EXPECT_EQ(port.closeCount, 0);

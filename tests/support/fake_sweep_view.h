@@ -35,8 +35,10 @@ class FakeSweepView : public sweep::SweepView {
     edFreq = freqText;
     edAdc = levelText;
   }
-  sweep::MessageResult ShowMessageBox(const std::string& text, const std::string& caption, sweep::MessageStyle style) override {
+  sweep::MessageResult ShowMessageBox(const std::string& text, const std::string& caption, sweep::MessageStyle style,
+                                      const std::string& detail = {}) override {
     messages.push_back({text, caption});
+    details.push_back(detail);
     Log("ShowMessageBox(" + text + "," + caption + ")");
     if (style != sweep::MessageStyle::Question) return sweep::MessageResult::Ok;
     return answerYes ? sweep::MessageResult::Yes : sweep::MessageResult::No;
@@ -83,6 +85,7 @@ class FakeSweepView : public sweep::SweepView {
   chart::ChartModel chart;
   std::map<int, std::string> status;
   std::vector<std::pair<std::string, std::string>> messages;  // text, caption
+  std::vector<std::string> details;                           // the detail of each message, empty when none
   std::vector<std::string> log;
   std::vector<Point> points;
   std::string edFreq, edAdc = "0";

@@ -64,4 +64,22 @@ int RunInChild(const std::function<int()>& body, const std::function<bool()>& pr
 
 int RunAsOrdinaryUser(const std::function<int()>& body) { return RunInChild(body, DropRootRights); }
 
+WithoutRootRights::WithoutRootRights(bool wanted) {
+  if (!wanted || geteuid() != 0) return;
+  const passwd* nobody = getpwnam("nobody");
+  const uid_t uid = nobody ? nobody->pw_uid : 65534;
+  const gid_t gid = nobody ? nobody->pw_gid : 65534;
+  const int count = getgroups(0, nullptr);
+  groups_.resize(count > 0 ? count : 0);
+  if (count > 0) getgroups(count, groups_.data());
+  // The saved ids stay root's, so the rights can be taken back.
+  tried_ = true;
+  active_ = setgroups(0, nullptr) == 0 && setresgid(gid, gid, 0) == 0 && setresuid(uid, uid, 0) == 0;
+}
+
+WithoutRootRights::~WithoutRootRights() {
+  if (!tried_) return;
+  if (setresuid(0, 0, 0) == 0 && setresgid(0, 0, 0) == 0) setgroups(groups_.size(), groups_.data());
+}
+
 }  // namespace test_support

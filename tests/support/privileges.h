@@ -2,8 +2,11 @@
 // folders and of a full disk.
 #pragma once
 
+#include <sys/types.h>
+
 #include <cstdint>
 #include <functional>
+#include <vector>
 
 namespace test_support {
 
@@ -28,5 +31,25 @@ int RunInChild(const std::function<int()>& body, const std::function<bool()>& pr
 
 // RunInChild with DropRootRights first, so that permission bits bind even when the tests run as root.
 int RunAsOrdinaryUser(const std::function<int()>& body);
+
+// As root, makes this whole process the user "nobody" (real and effective ids, so that access() and open() both
+// meet the permission bits) for as long as it lives, then takes root's rights back: for a test that must meet
+// permission bits inside its own process, such as a window opening a device. Anyone else is bound by the bits
+// already, and nothing changes.
+class WithoutRootRights {
+ public:
+  explicit WithoutRootRights(bool wanted = true);
+  ~WithoutRootRights();
+  WithoutRootRights(const WithoutRootRights&) = delete;
+  WithoutRootRights& operator=(const WithoutRootRights&) = delete;
+
+  // False when root's rights could not be given up.
+  bool Active() const { return active_; }
+
+ private:
+  std::vector<gid_t> groups_;
+  bool tried_ = false;
+  bool active_ = false;
+};
 
 }  // namespace test_support
