@@ -20,7 +20,8 @@ void ConsoleView::EnableButtons(bool) {}
 // The point is printed from AddPoint, which has the numbers the CSV needs.
 void ConsoleView::ShowPointValues(const std::string&, const std::string&) {}
 
-sweep::MessageResult ConsoleView::ShowMessageBox(const std::string& text, const std::string&, sweep::MessageStyle style) {
+sweep::MessageResult ConsoleView::ShowMessageBox(const std::string& text, const std::string&,
+                                                 sweep::MessageStyle style) {
   std::fprintf(err_, "%s\n", text.c_str());
   std::fflush(err_);
   if (style == sweep::MessageStyle::Warning) ++warnings_;
@@ -49,8 +50,8 @@ void ConsoleView::ClearPlot() {
 void ConsoleView::AddPoint(double frequency, double level) {
   sweep_.push_back({frequency, level});
   // A loaded file is complete as it stands; a sweep once it has every point of the range.
-  if (printLoaded_ || sweep_.size() == static_cast<std::size_t>(sweep::numeric_rules::PointCount(range_.Fmin, range_.Fmax,
-                                                                                             range_.Fstep))) {
+  if (printLoaded_ || sweep_.size() == static_cast<std::size_t>(
+                                           sweep::numeric_rules::PointCount(range_.Fmin, range_.Fmax, range_.Fstep))) {
     lastComplete_ = sweep_;
   }
   if (sweepsStarted_ >= 1 || printLoaded_) PrintPoint(frequency, level);

@@ -29,7 +29,8 @@ class ConsoleView : public sweep::SweepView {
   void SetStatusText(int panel, const std::string& text) override;
   void EnableButtons(bool on) override;
   void ShowPointValues(const std::string& freqText, const std::string& levelText) override;
-  sweep::MessageResult ShowMessageBox(const std::string& text, const std::string& caption, sweep::MessageStyle style) override;
+  sweep::MessageResult ShowMessageBox(const std::string& text, const std::string& caption,
+                                      sweep::MessageStyle style) override;
   void ProcessPendingEvents() override;
   void RepaintNow() override;
   std::optional<std::string> ChooseFile(sweep::FileKind kind, const std::string& proposedName) override;

@@ -255,16 +255,13 @@ void ChartView::resizeEvent(QResizeEvent* event) {
 void ChartView::changeEvent(QEvent* event) {
   QCustomPlot::changeEvent(event);
   switch (event->type()) {
-    case QEvent::FontChange:
-      ApplyFonts();
-      [[fallthrough]];
+    case QEvent::FontChange: ApplyFonts(); [[fallthrough]];
     case QEvent::PaletteChange:
     case QEvent::LocaleChange:
       frameStale_ = true;
       update();
       break;
-    default:
-      break;
+    default: break;
   }
 }
 

@@ -268,10 +268,11 @@ void TForm1::ShowPointValues(const std::string& freqText, const std::string& lev
   edAdc->setText(QString::fromStdString(levelText));
 }
 
-sweep::MessageResult TForm1::ShowMessageBox(const std::string& text, const std::string& caption, sweep::MessageStyle style) {
+sweep::MessageResult TForm1::ShowMessageBox(const std::string& text, const std::string& caption,
+                                            sweep::MessageStyle style) {
   const QMessageBox::Icon icon = style == sweep::MessageStyle::Error     ? QMessageBox::Critical
                                  : style == sweep::MessageStyle::Warning ? QMessageBox::Warning
-                                                                  : QMessageBox::Question;
+                                                                         : QMessageBox::Question;
   const auto buttons = style == sweep::MessageStyle::Question ? QMessageBox::Yes | QMessageBox::No : QMessageBox::Ok;
   QWidget* const owner = isVisible() ? static_cast<QWidget*>(this) : QApplication::activeWindow();
   QMessageBox box(icon, QString::fromStdString(caption), QString::fromStdString(text), buttons, owner);

@@ -35,7 +35,8 @@ class FakeSweepView : public sweep::SweepView {
     edFreq = freqText;
     edAdc = levelText;
   }
-  sweep::MessageResult ShowMessageBox(const std::string& text, const std::string& caption, sweep::MessageStyle style) override {
+  sweep::MessageResult ShowMessageBox(const std::string& text, const std::string& caption,
+                                      sweep::MessageStyle style) override {
     messages.push_back({text, caption});
     Log("ShowMessageBox(" + text + "," + caption + ")");
     if (style != sweep::MessageStyle::Question) return sweep::MessageResult::Ok;
@@ -77,9 +78,10 @@ class FakeSweepView : public sweep::SweepView {
     fields[sweep::EditField::edFstep] = fstep;
   }
 
-  std::map<sweep::EditField, std::string> fields{{sweep::EditField::edJmeno, "mereni1"}, {sweep::EditField::edFmin, "10.695"},
-                                          {sweep::EditField::edFmax, "10.705"},   {sweep::EditField::edFstep, "0.1"},
-                                          {sweep::EditField::edMindb, "-90"},     {sweep::EditField::edMaxdb, "5"}};
+  std::map<sweep::EditField, std::string> fields{
+      {sweep::EditField::edJmeno, "mereni1"}, {sweep::EditField::edFmin, "10.695"},
+      {sweep::EditField::edFmax, "10.705"},   {sweep::EditField::edFstep, "0.1"},
+      {sweep::EditField::edMindb, "-90"},     {sweep::EditField::edMaxdb, "5"}};
   chart::ChartModel chart;
   std::map<int, std::string> status;
   std::vector<std::pair<std::string, std::string>> messages;  // text, caption
