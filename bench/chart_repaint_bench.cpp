@@ -91,8 +91,7 @@ int main(int argc, char** argv) {
       window.repaint();
     }
     const double fullRedraw = MicrosecondsSince(start, kRedraws);
-    std::printf("%12d %15.1f us %19.1f us %11.1f us\n", shown, perPoint, perPointWhole,
-                fullRedraw);
+    std::printf("%12d %15.1f us %19.1f us %11.1f us\n", shown, perPoint, perPointWhole, fullRedraw);
   }
   return 0;
 }

@@ -91,8 +91,7 @@ std::vector<double> TurnaroundMicroseconds(const LineTimeline& timeline) {
 double PointsPerSecond(const LineTimeline& timeline) {
   const auto& starts = timeline.frameStarts;
   if (starts.size() < 2) return 0;
-  return static_cast<double>(starts.size() - 1) /
-         std::chrono::duration<double>(starts.back() - starts.front()).count();
+  return static_cast<double>(starts.size() - 1) / std::chrono::duration<double>(starts.back() - starts.front()).count();
 }
 
 bool SweepBareClient(const std::string& device, int points) {

@@ -61,7 +61,8 @@ void Measure(const char* name, PointFrequency pointFrequency, KhzValue khzValue,
 int main() {
   std::printf("ns per point over %d points (1 to 150 MHz step 0.01), %d runs: median and p99\n", kPoints, kRuns);
   std::printf("%-28s %17s %17s %17s\n", "", "point frequency", "kHz value", "level");
-  Measure("portable (Extended)", sweep::numeric_rules::PointFrequency, sweep::numeric_rules::KhzValue, sweep::numeric_rules::LevelFromValue);
+  Measure("portable (Extended)", sweep::numeric_rules::PointFrequency, sweep::numeric_rules::KhzValue,
+          sweep::numeric_rules::LevelFromValue);
 #ifdef QUENRIK_X87_REFERENCE
   Measure("x87 long double", x87_reference::PointFrequency, x87_reference::KhzValue, x87_reference::LevelFromValue);
 #endif

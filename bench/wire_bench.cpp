@@ -33,7 +33,7 @@ struct SweepSize {
 };
 
 constexpr SweepSize kSizes[] = {
-    {2, "10.695", "10.705", "0.1"}, {202, "10.6", "10.8", "0.001"},       {2001, "10", "29.995", "0.01"},
+    {2, "10.695", "10.705", "0.1"}, {202, "10.6", "10.8", "0.001"},         {2001, "10", "29.995", "0.01"},
     {14901, "1", "150", "0.01"},    {20000, "50.005", "149.9975", "0.005"},
 };
 
@@ -228,7 +228,8 @@ int main(int argc, char** argv) {
   }
   for (const int points : options->sizes) {
     const SweepSize* size = FindSize(points);
-    if (!size || sweep::numeric_rules::PointCount(Number(size->fmin), Number(size->fmax), Number(size->fstep)) != points) {
+    if (!size ||
+        sweep::numeric_rules::PointCount(Number(size->fmin), Number(size->fmax), Number(size->fstep)) != points) {
       std::fprintf(stderr, "no range for a sweep of %d points\n", points);
       return 2;
     }
@@ -239,8 +240,7 @@ int main(int argc, char** argv) {
 
   const bench::Summary settle = bench::SettleDelayMicroseconds(200);
   std::printf("wire limit: %.0f bytes x 10 bits / %.0f baud = %.2f ms per point, %.1f points/s\n",
-              bench::kWireBytesPerPoint, bench::kBaud, 1000 * bench::kWireSecondsPerPoint,
-              bench::kWirePointsPerSecond);
+              bench::kWireBytesPerPoint, bench::kBaud, 1000 * bench::kWireSecondsPerPoint, bench::kWirePointsPerSecond);
   std::printf("settle count (500,000 additions): median %.1f us, p99 %.1f us (runs while the frame is on the wire)\n",
               settle.median, settle.p99);
   std::printf("window: platform %s, %d x %d\n\n", qPrintable(QGuiApplication::platformName()), bench::kScreenWidth,

@@ -31,14 +31,9 @@ std::optional<Frame> FrameParser::Feed(std::uint8_t received) {
     return std::nullopt;
   }
   switch (state_) {
-    case State::Idle:
-      break;
-    case State::Command:
-      state_ = byte == 'F' ? State::Start : State::Idle;
-      break;
-    case State::Start:
-      state_ = byte == kStx ? State::Text : State::Idle;
-      break;
+    case State::Idle: break;
+    case State::Command: state_ = byte == 'F' ? State::Start : State::Idle; break;
+    case State::Start: state_ = byte == kStx ? State::Text : State::Idle; break;
     case State::Text:
       if (byte == kEtx) {
         state_ = State::Idle;

@@ -8,8 +8,8 @@
 namespace sim {
 
 struct Frame {
-  std::string text;   // the characters between STX and ETX, as received ("000010695")
-  std::int64_t khz;   // their value
+  std::string text;  // the characters between STX and ETX, as received ("000010695")
+  std::int64_t khz;  // their value
 };
 
 class FrameParser {

@@ -19,7 +19,8 @@ constexpr char kTalkSentence[] = "$GPGGA,123519,4807.038,N,01131.000,E,1,08,0.9,
 std::vector<std::uint8_t> LevelReply(std::uint16_t value, ReplyStyle style) {
   const char* digits = style.lowerCase ? "0123456789abcdef" : "0123456789ABCDEF";
   std::vector<std::uint8_t> reply{kStx};
-  for (int shift = 12; shift >= 0; shift -= 4) reply.push_back(static_cast<std::uint8_t>(digits[(value >> shift) & 0xF]));
+  for (int shift = 12; shift >= 0; shift -= 4)
+    reply.push_back(static_cast<std::uint8_t>(digits[(value >> shift) & 0xF]));
   reply.push_back(kEtx);
   if (style.bit7) {
     for (std::uint8_t& byte : reply) byte |= 0x80;
@@ -54,8 +55,7 @@ Reply ProtocolEngine::Respond(const Frame& frame) {
   Reply reply;
   switch (faulty ? fault_.kind : FaultKind::None) {
     case FaultKind::Silent:
-    case FaultKind::Talk:
-      return reply;
+    case FaultKind::Talk: return reply;
     case FaultKind::Hangup:
       // One hang-up: the line that comes back afterwards answers normally.
       if (index == fault_.after) {
@@ -63,19 +63,12 @@ Reply ProtocolEngine::Respond(const Frame& frame) {
         return reply;
       }
       break;
-    case FaultKind::Nul:
-      reply.bytes.push_back(0);
-      break;
-    case FaultKind::Stray:
-      reply.bytes.assign(kStrayBytes.begin(), kStrayBytes.end());
-      break;
-    case FaultKind::Late:
-      reply.delayMs = fault_.delayMs;
-      break;
+    case FaultKind::Nul: reply.bytes.push_back(0); break;
+    case FaultKind::Stray: reply.bytes.assign(kStrayBytes.begin(), kStrayBytes.end()); break;
+    case FaultKind::Late: reply.delayMs = fault_.delayMs; break;
     case FaultKind::Bit7:
     case FaultKind::Lower:
-    case FaultKind::None:
-      break;
+    case FaultKind::None: break;
   }
   const ReplyStyle style{.lowerCase = faulty && fault_.kind == FaultKind::Lower,
                          .bit7 = faulty && fault_.kind == FaultKind::Bit7};

@@ -33,12 +33,9 @@ ResponseModel::ResponseModel(const ModelSettings& settings) : settings_(settings
 
 std::uint16_t ResponseModel::ReplyValue(std::int64_t khz) {
   switch (settings_.kind) {
-    case ModelKind::Echo:
-      return static_cast<std::uint16_t>(((khz % 0x10000) + 0x10000) % 0x10000);
-    case ModelKind::Flat:
-      return ReplyValueFromDb(settings_.levelDb + Noise());
-    case ModelKind::Bandpass:
-      break;
+    case ModelKind::Echo: return static_cast<std::uint16_t>(((khz % 0x10000) + 0x10000) % 0x10000);
+    case ModelKind::Flat: return ReplyValueFromDb(settings_.levelDb + Noise());
+    case ModelKind::Bandpass: break;
   }
   return ReplyValueFromDb(BandpassLevelDb(static_cast<double>(khz) / 1000.0) + Noise());
 }

@@ -14,8 +14,8 @@ enum class ModelKind {
 
 struct ModelSettings {
   ModelKind kind = ModelKind::Bandpass;
-  double levelDb = 0;     // the flat model's level
-  double noiseDb = 0;     // peak of the uniform noise added to the bandpass and flat levels
+  double levelDb = 0;  // the flat model's level
+  double noiseDb = 0;  // peak of the uniform noise added to the bandpass and flat levels
   std::uint32_t seed = 1;
 };
 

@@ -26,7 +26,8 @@ struct NamedModel {
   ModelKind kind;
 };
 
-constexpr NamedModel kModels[] = {{"bandpass", ModelKind::Bandpass}, {"flat", ModelKind::Flat}, {"echo", ModelKind::Echo}};
+constexpr NamedModel kModels[] = {
+    {"bandpass", ModelKind::Bandpass}, {"flat", ModelKind::Flat}, {"echo", ModelKind::Echo}};
 
 // The fault modes of --fault, in the order --help lists them: a new mode is one line here.
 struct NamedFault {
@@ -43,10 +44,12 @@ constexpr NamedFault kFaults[] = {
     {"late", FaultKind::Late, "replies after --delay-ms"},
     {"bit7", FaultKind::Bit7, "bit 7 set on every reply byte"},
     {"lower", FaultKind::Lower, "lower-case digits"},
-    {"hangup", FaultKind::Hangup, "closes the line once instead of replying, then opens a new one: its path is "
-                                  "printed as a new line and --link moves to it"},
-    {"talk", FaultKind::Talk, "another device: sends text without a start marker without pause, as fast as the "
-                              "line takes it, and answers no frame"},
+    {"hangup", FaultKind::Hangup,
+     "closes the line once instead of replying, then opens a new one: its path is "
+     "printed as a new line and --link moves to it"},
+    {"talk", FaultKind::Talk,
+     "another device: sends text without a start marker without pause, as fast as the "
+     "line takes it, and answers no frame"},
 };
 
 // Takes an option's value into the options; false when the value is not one the option accepts.
@@ -71,8 +74,7 @@ Apply Whole(int& (*field)(SimOptions&), int minimum) {
 
 const std::vector<ValueOption>& ValueOptions() {
   static const std::vector<ValueOption> options{
-      {"model", "bandpass|flat|echo",
-       "response (default bandpass: 10.7 MHz IF filter; echo: reply value = kHz)",
+      {"model", "bandpass|flat|echo", "response (default bandpass: 10.7 MHz IF filter; echo: reply value = kHz)",
        [](const std::string& value, SimOptions& o) {
          for (const NamedModel& model : kModels)
            if (value == model.name) {
@@ -102,8 +104,9 @@ const std::vector<ValueOption>& ValueOptions() {
          o.model.seed = *seed;
          return true;
        }},
-      {"baud", "N", "pace the line as 7E1 at N baud: frames take their time to come in, replies to go out "
-                    "(default: unpaced)",
+      {"baud", "N",
+       "pace the line as 7E1 at N baud: frames take their time to come in, replies to go out "
+       "(default: unpaced)",
        Whole([](SimOptions& o) -> int& { return o.baud; }, 0)},
       {"log", "FILE", "write the nine characters of every received frame, one per line",
        [](const std::string& value, SimOptions& o) {
@@ -181,7 +184,8 @@ std::string SimUsage() {
   const auto line = [&text](const std::string& left, const std::string& help) {
     text += "  " + left + std::string(left.size() < 29 ? 29 - left.size() : 1, ' ') + help + "\n";
   };
-  for (const ValueOption& option : ValueOptions()) line(std::string("--") + option.name + " " + option.valueName, option.help);
+  for (const ValueOption& option : ValueOptions())
+    line(std::string("--") + option.name + " " + option.valueName, option.help);
   text += "Fault modes of --fault:\n";
   for (const NamedFault& fault : kFaults) line(std::string("  ") + fault.name, fault.help);
   text += "Ends on SIGTERM, SIGINT or SIGHUP.\n";

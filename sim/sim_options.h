@@ -13,9 +13,9 @@ namespace sim {
 struct SimOptions {
   ModelSettings model;
   FaultSettings fault;
-  int baud = 0;           // 0: unpaced; otherwise frames come in and replies go out at ten bit times per byte
-  std::string logPath;    // empty: no log
-  std::string linkPath;   // empty: no symlink
+  int baud = 0;          // 0: unpaced; otherwise frames come in and replies go out at ten bit times per byte
+  std::string logPath;   // empty: no log
+  std::string linkPath;  // empty: no symlink
   bool help = false;
   bool version = false;
 };

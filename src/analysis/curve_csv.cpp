@@ -21,4 +21,3 @@ std::string CsvRow(int sweep, const Point& point) {
 }
 
 }  // namespace analysis
-

@@ -19,4 +19,3 @@ std::string FixedText(std::optional<double> value, int decimals);
 std::string CsvRow(int sweep, const Point& point);
 
 }  // namespace analysis
-

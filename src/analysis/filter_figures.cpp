@@ -61,7 +61,8 @@ FilterFigures AnalyseResponse(std::span<const Point> points) {
 }
 
 std::vector<std::string> FigureLines(const FilterFigures& figures) {
-  std::vector<std::string> lines{"peak_mhz=" + FixedText(figures.peakMhz, 6), "peak_db=" + FixedText(figures.peakDb, 1)};
+  std::vector<std::string> lines{"peak_mhz=" + FixedText(figures.peakMhz, 6),
+                                 "peak_db=" + FixedText(figures.peakDb, 1)};
   for (const Band& band : figures.bands) {
     const std::string n = std::to_string(band.depthDb);
     lines.push_back("bw" + n + "_low_mhz=" + FixedText(band.lowMhz, 6));
@@ -75,4 +76,3 @@ std::vector<std::string> FigureLines(const FilterFigures& figures) {
 }
 
 }  // namespace analysis
-

@@ -45,4 +45,3 @@ FilterFigures AnalyseResponse(std::span<const Point> points);
 std::vector<std::string> FigureLines(const FilterFigures& figures);
 
 }  // namespace analysis
-

@@ -7,8 +7,8 @@ namespace analysis {
 
 double ReferenceLevelAt(std::span<const Point> reference, double mhz) {
   // The first reference point beyond mhz: the one before it is at or below mhz, so the two frequencies differ.
-  const auto after =
-      std::upper_bound(reference.begin(), reference.end(), mhz, [](double f, const Point& p) { return f < p.mhz; });
+  const auto after = std::upper_bound(reference.begin(), reference.end(), mhz,
+                                      [](double f, const Point& p) { return f < p.mhz; });
   if (after == reference.begin()) return reference.front().db;
   if (after == reference.end()) return reference.back().db;
   const Point& low = *(after - 1);
@@ -24,4 +24,3 @@ std::vector<Point> DifferenceToReference(std::span<const Point> points, std::spa
 }
 
 }  // namespace analysis
-

@@ -18,4 +18,3 @@ double ReferenceLevelAt(std::span<const Point> reference, double mhz);
 std::vector<Point> DifferenceToReference(std::span<const Point> points, std::span<const Point> reference);
 
 }  // namespace analysis
-

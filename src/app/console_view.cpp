@@ -50,8 +50,8 @@ void ConsoleView::ClearPlot() {
 void ConsoleView::AddPoint(double frequency, double level) {
   sweep_.push_back({frequency, level});
   // A loaded file is complete as it stands; a sweep once it has every point of the range.
-  if (printLoaded_ || sweep_.size() == static_cast<std::size_t>(sweep::numeric_rules::PointCount(range_.Fmin, range_.Fmax,
-                                                                                             range_.Fstep))) {
+  if (printLoaded_ || sweep_.size() == static_cast<std::size_t>(
+                                           sweep::numeric_rules::PointCount(range_.Fmin, range_.Fmax, range_.Fstep))) {
     lastComplete_ = sweep_;
   }
   if (sweepsStarted_ >= 1 || printLoaded_) PrintPoint(frequency, level);

@@ -91,8 +91,9 @@ std::optional<Options> ParseCommandLine(const QStringList& arguments) {
   const QCommandLineOption timeout("timeout", "Read time-out of a point in milliseconds.", "MS");
   const QCommandLineOption save("save", "Save the last sweep as a measurement file.", "FILE");
   const QCommandLineOption load("load", "Print the points of a measurement file instead of sweeping.", "FILE");
-  const QCommandLineOption format("format", "Points as text (default: frequency, tab, level; a blank line "
-                                            "between sweeps) or csv (sweep,frequency_mhz,level_db).",
+  const QCommandLineOption format("format",
+                                  "Points as text (default: frequency, tab, level; a blank line "
+                                  "between sweeps) or csv (sweep,frequency_mhz,level_db).",
                                   "text|csv");
   const QCommandLineOption analyse("analyse", "Print the filter figures of the last complete sweep (or of the "
                                               "loaded file) as key=value lines instead of the points.");
@@ -163,7 +164,8 @@ int Run(const Options& options) {
   sweep::RangeSettings range;
   sweep::SweepState state;
   app::ConsoleView view(range, stdout, stderr, options.format);
-  const storage::StoredSettings stored = storage::ReadSettings(storage::SettingsFilePath(), storage::SystemDecimalSeparator());
+  const storage::StoredSettings stored = storage::ReadSettings(storage::SettingsFilePath(),
+                                                               storage::SystemDecimalSeparator());
 
   // Missing range options come from the settings file.
   const auto rangeText = [](const std::optional<std::string>& option, double storedValue) {

@@ -44,10 +44,8 @@ void WidenThenSet(ChartModel& chart, ChartAxisId id, double minimum, double maxi
 
 void ApplyRangeAtStartUp(const sweep::SweepView& fields, sweep::RangeSettings& range, ChartModel& chart) {
   ParseRangeFields(fields, range);
-  if (range.MaxDb > range.MinDb)
-    WidenThenSet(chart, ChartAxisId::LeftAxis, range.MinDb, range.MaxDb);
-  if (range.Fmax > range.Fmin)
-    WidenThenSet(chart, ChartAxisId::BottomAxis, range.Fmin, range.Fmax);
+  if (range.MaxDb > range.MinDb) WidenThenSet(chart, ChartAxisId::LeftAxis, range.MinDb, range.MaxDb);
+  if (range.Fmax > range.Fmin) WidenThenSet(chart, ChartAxisId::BottomAxis, range.Fmin, range.Fmax);
 }
 
 }  // namespace chart

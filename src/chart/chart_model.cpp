@@ -28,7 +28,8 @@ void ChartModel::AddPoint(double frequency, double level) {
   std::size_t position = points_.size();
   while (position > 0 && points_[position - 1].X > frequency) --position;
   if (position != points_.size()) ++pointsRevision_;
-  points_.insert(points_.begin() + static_cast<std::ptrdiff_t>(position), ChartPoint{frequency, level, kPointGreen, {}});
+  points_.insert(points_.begin() + static_cast<std::ptrdiff_t>(position),
+                 ChartPoint{frequency, level, kPointGreen, {}});
 }
 
 void ChartModel::ClearPlot() {

@@ -96,9 +96,8 @@ std::string PortTroubleText(const PortDiagnosis& diagnosis) {
       text += "Reason: no such device. The adapter may be unplugged, or the port has another name here.\n";
       break;
     case PortTrouble::NoPermission:
-      text += "Reason: permission denied. Serial devices may be used by the members of the group \"" +
-              diagnosis.group + "\". Join it with\n  sudo usermod -aG " + diagnosis.group +
-              " $USER\nthen log out and in again.\n";
+      text += "Reason: permission denied. Serial devices may be used by the members of the group \"" + diagnosis.group +
+              "\". Join it with\n  sudo usermod -aG " + diagnosis.group + " $USER\nthen log out and in again.\n";
       break;
     case PortTrouble::Held:
       text += "Reason: the port is held by another program: " + Joined(diagnosis.holders, ", ") +

@@ -8,8 +8,8 @@ namespace instrument {
 
 // A serial port of this machine as the system describes it.
 struct SerialPortEntry {
-  std::string device;        // "/dev/ttyUSB0"
-  std::string description;   // "FT232R USB UART"; any of these three may be empty
+  std::string device;       // "/dev/ttyUSB0"
+  std::string description;  // "FT232R USB UART"; any of these three may be empty
   std::string manufacturer;
   std::string serialNumber;
   std::vector<std::string> stableNames;  // links under /dev/serial/by-id that name this device

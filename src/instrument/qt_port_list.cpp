@@ -10,8 +10,11 @@ namespace instrument {
 std::vector<SerialPortEntry> SerialPortsPresent() {
   std::vector<SerialPortEntry> ports;
   for (const QSerialPortInfo& info : QSerialPortInfo::availablePorts()) {
-    SerialPortEntry entry{info.systemLocation().toStdString(), info.description().toStdString(),
-                          info.manufacturer().toStdString(), info.serialNumber().toStdString(), {}};
+    SerialPortEntry entry{info.systemLocation().toStdString(),
+                          info.description().toStdString(),
+                          info.manufacturer().toStdString(),
+                          info.serialNumber().toStdString(),
+                          {}};
     entry.stableNames = StableNames(entry.device);
     ports.push_back(std::move(entry));
   }

@@ -9,7 +9,8 @@
 
 namespace session {
 
-MeasurementSession::MeasurementSession(std::unique_ptr<instrument::SerialPort> port, sweep::SweepView& view, SessionConfig config)
+MeasurementSession::MeasurementSession(std::unique_ptr<instrument::SerialPort> port, sweep::SweepView& view,
+                                       SessionConfig config)
     : config_(std::move(config)),
       view_(view),
       port_(std::move(port)),

@@ -26,12 +26,12 @@ namespace file_replacement {
 enum class OtherTargets { WriteInPlace, Refuse };
 
 enum class Problem {
-  IsFolder,       // the name is a folder
-  NotRegular,     // a device, FIFO or socket, refused by the caller's choice
-  NotWritable,    // the existing file or device cannot be opened for writing (rights; a FIFO without a reader)
-  NoNewFile,      // nothing exists to write in place and no file can be created in the folder
-  WriteFailed,    // writing, flushing or closing failed (a full disk, a size limit); the old contents stay
-  NotReplaced,    // the finished file could not be renamed over the old one; the old file stays
+  IsFolder,     // the name is a folder
+  NotRegular,   // a device, FIFO or socket, refused by the caller's choice
+  NotWritable,  // the existing file or device cannot be opened for writing (rights; a FIFO without a reader)
+  NoNewFile,    // nothing exists to write in place and no file can be created in the folder
+  WriteFailed,  // writing, flushing or closing failed (a full disk, a size limit); the old contents stay
+  NotReplaced,  // the finished file could not be renamed over the old one; the old file stays
 };
 
 struct Failure {
@@ -40,8 +40,7 @@ struct Failure {
 };
 
 // Writes bytes as the whole content of the file at path. Nothing when it worked.
-std::optional<Failure> WriteWholeFile(const std::filesystem::path& path, std::string_view bytes,
-                                      OtherTargets others);
+std::optional<Failure> WriteWholeFile(const std::filesystem::path& path, std::string_view bytes, OtherTargets others);
 
 }  // namespace file_replacement
 

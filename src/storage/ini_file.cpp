@@ -161,8 +161,7 @@ std::ptrdiff_t IniFile::FindKey(std::string_view section, std::string_view key) 
   return -1;
 }
 
-std::string IniFile::ReadString(std::string_view section, std::string_view key,
-                                const std::string& defaultValue) const {
+std::string IniFile::ReadString(std::string_view section, std::string_view key, const std::string& defaultValue) const {
   const std::ptrdiff_t index = FindKey(section, key);
   if (index < 0) return defaultValue;
   const std::string& text = lines_[static_cast<std::size_t>(index)].text;

@@ -18,28 +18,27 @@ using measurement_format::ReadProblem;
 std::string RefusedFileMessage(const std::string& path, const MeasurementSlots& file) {
   const std::string name = "'" + path + "'";
   switch (file.problem) {
-    case ReadProblem::None:
-      break;
-    case ReadProblem::TooShort:
-      return name + " is not a measurement file: it is shorter than the 97-byte header";
+    case ReadProblem::None: break;
+    case ReadProblem::TooShort: return name + " is not a measurement file: it is shorter than the 97-byte header";
     case ReadProblem::CountBelowOne:
       return name + " is not a measurement file: its record count is " + std::to_string(file.recordCount);
     case ReadProblem::CountTooLarge:
       return name + " claims " + std::to_string(file.recordCount - 1) + " points; a measurement holds at most " +
              std::to_string(sweep::kLevelTableSize);
-    case ReadProblem::NoFirstPoint:
-      return name + " has no readable first point";
+    case ReadProblem::NoFirstPoint: return name + " has no readable first point";
   }
   return {};
 }
 
-MeasurementCommands::MeasurementCommands(sweep::SweepState& state, sweep::SweepView& view) : state_(state), view_(view) {}
+MeasurementCommands::MeasurementCommands(sweep::SweepState& state, sweep::SweepView& view)
+    : state_(state), view_(view) {}
 
 void MeasurementCommands::btnSaveClick() {
   const auto path = view_.ChooseFile(sweep::FileKind::Save, view_.FieldText(sweep::EditField::edJmeno));
   if (!path) return;
-  if (measurement_file::FileExists(*path) && view_.ShowMessageBox("File already exists - overwrite?", "Warning",
-                                                                  sweep::MessageStyle::Question) != sweep::MessageResult::Yes) {
+  if (measurement_file::FileExists(*path) &&
+      view_.ShowMessageBox("File already exists - overwrite?", "Warning", sweep::MessageStyle::Question) !=
+          sweep::MessageResult::Yes) {
     return;
   }
   view_.SetStatusText(0, "Saving");

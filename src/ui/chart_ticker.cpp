@@ -95,8 +95,8 @@ bool ChartTicker::LabelsFit(double step, const QCPRange& range, double pixels) c
   // The widest label of this step and a gap of two digits must fit between neighbouring labels.
   const QLocale locale = axis_.parentPlot()->locale();
   const double gap = 2 * metrics.horizontalAdvance(QLatin1Char('0'));
-  const QVector<double> ticks =
-      placement_ == Placement::FromMaximum ? StepsDownFromMaximum(step, range) : MultiplesOf(step, range);
+  const QVector<double> ticks = placement_ == Placement::FromMaximum ? StepsDownFromMaximum(step, range)
+                                                                     : MultiplesOf(step, range);
   if (ticks.isEmpty()) return false;
   double widest = 0;
   for (double tick : ticks) widest = std::max(widest, metrics.horizontalAdvance(AxisLabelText(tick, locale)));

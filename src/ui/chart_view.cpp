@@ -284,9 +284,7 @@ void ChartView::resizeEvent(QResizeEvent* event) {
 void ChartView::changeEvent(QEvent* event) {
   QCustomPlot::changeEvent(event);
   switch (event->type()) {
-    case QEvent::FontChange:
-      ApplyFonts();
-      [[fallthrough]];
+    case QEvent::FontChange: ApplyFonts(); [[fallthrough]];
     case QEvent::PaletteChange:
       ApplyAxisColours(*this, ScreenColours(palette()));
       [[fallthrough]];
@@ -294,8 +292,7 @@ void ChartView::changeEvent(QEvent* event) {
       frameStale_ = true;
       update();
       break;
-    default:
-      break;
+    default: break;
   }
 }
 

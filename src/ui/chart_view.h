@@ -23,7 +23,8 @@ class ChartView : public QCustomPlot {
 
  public:
   // The model belongs to the caller and must outlive every paint of the widget. Labels follow locale.
-  explicit ChartView(const chart::ChartModel& model, QWidget* parent = nullptr, const QLocale& locale = QLocale::system());
+  explicit ChartView(const chart::ChartModel& model, QWidget* parent = nullptr,
+                     const QLocale& locale = QLocale::system());
   ~ChartView() override;
 
   // Schedules a repaint of what the model changed since the last paint: the new segments after appends at the end,

@@ -303,7 +303,7 @@ sweep::MessageResult TForm1::ShowMessageBox(const std::string& text, const std::
                                             sweep::MessageStyle style, const std::string& detail) {
   const QMessageBox::Icon icon = style == sweep::MessageStyle::Error     ? QMessageBox::Critical
                                  : style == sweep::MessageStyle::Warning ? QMessageBox::Warning
-                                                                  : QMessageBox::Question;
+                                                                         : QMessageBox::Question;
   const auto buttons = style == sweep::MessageStyle::Question ? QMessageBox::Yes | QMessageBox::No : QMessageBox::Ok;
   QWidget* const owner = isVisible() ? static_cast<QWidget*>(this) : QApplication::activeWindow();
   QMessageBox box(icon, QString::fromStdString(caption), QString::fromStdString(text), buttons, owner);

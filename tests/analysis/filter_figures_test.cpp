@@ -12,7 +12,7 @@ namespace {
 using analysis::Point;
 
 constexpr double kNot = std::numeric_limits<double>::quiet_NaN();  // "not reached" in the tables below
-constexpr double kLow3 = 10.0 + 0.77 / 7.8;                         // -3 dB between (10.0, -80) and (10.1, -2)
+constexpr double kLow3 = 10.0 + 0.77 / 7.8;                        // -3 dB between (10.0, -80) and (10.1, -2)
 
 // A triangle 200 dB/MHz steep each side of 0 dB at 10.5 MHz, sampled every 0.1 MHz from 10.0 to 11.0.
 std::vector<Point> Triangle() {
@@ -71,6 +71,8 @@ TEST_P(FilterFiguresTable, PeakCrossingsAndRatios) {
   ExpectFigure(figures.shape606, row.shape, "shape factor");
 }
 
+// A table laid out by hand.
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Curves, FilterFiguresTable,
     ::testing::Values(
@@ -99,8 +101,11 @@ INSTANTIATE_TEST_SUITE_P(
         // All at one frequency: a band of no width, so no ratio, and no division by zero.
         FigureRow{"one frequency", {{5, -70}, {5, 0}, {5, -70}}, 5, 0, 5, 5, 5, 5, kNot, kNot},
         FigureRow{"no points", {}, kNot, kNot, kNot, kNot, kNot, kNot, kNot, kNot}));
+// clang-format on
 
 TEST(FilterFigureLines, KeysInOrderWithTheirDecimals) {
+  // A table laid out by hand.
+  // clang-format off
   const std::vector<std::string> expected{
       "peak_mhz=10.500000",     "peak_db=0.0",
       "bw3_low_mhz=10.485000",  "bw3_high_mhz=10.515000",  "bw3_khz=30.000",  "center3_mhz=10.500000",
@@ -108,6 +113,7 @@ TEST(FilterFigureLines, KeysInOrderWithTheirDecimals) {
       "bw20_low_mhz=10.400000", "bw20_high_mhz=10.600000", "bw20_khz=200.000", "center20_mhz=10.500000",
       "bw60_low_mhz=10.200000", "bw60_high_mhz=10.800000", "bw60_khz=600.000", "center60_mhz=10.500000",
       "q3=350.00",              "shape_60_6=10.00"};
+  // clang-format on
   EXPECT_EQ(analysis::FigureLines(analysis::AnalyseResponse(Triangle())), expected);
 
   const std::vector<Point> edge{{1, -0.04}, {2, -10.05}};
@@ -127,12 +133,12 @@ TEST(ReferenceDifference, LevelMinusTheReferenceInterpolatedAtEachFrequency) {
   const struct {
     double mhz, db, expected;
   } rows[] = {
-      {1.0, -10, 0},     // on a reference point
-      {1.5, -10, 5},     // halfway between -10 and -20
-      {2.25, -20, 5},    // a quarter of the way from -20 to -40
-      {3.0, -50, 0},     // on the duplicate frequency: the last of its points
-      {0.5, -10, 0},     // below the span: the first level
-      {3.5, -45, 5},     // above the span: the last level
+      {1.0, -10, 0},   // on a reference point
+      {1.5, -10, 5},   // halfway between -10 and -20
+      {2.25, -20, 5},  // a quarter of the way from -20 to -40
+      {3.0, -50, 0},   // on the duplicate frequency: the last of its points
+      {0.5, -10, 0},   // below the span: the first level
+      {3.5, -45, 5},   // above the span: the last level
   };
   std::vector<Point> points;
   for (const auto& row : rows) points.push_back({row.mhz, row.db});

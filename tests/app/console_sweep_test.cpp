@@ -68,18 +68,17 @@ TEST_P(ConsoleWorkedCounts, SendsThePointsOfOneSweep) {
     EXPECT_EQ(frames[frames.size() - row.lastKhz.size() + i], Frame(row.lastKhz[i])) << i;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, ConsoleWorkedCounts,
-    ::testing::Values(SentRow{"10.695", "10.705", "0.1", 2, {10695, 10705}, {}},
-                      SentRow{"10.6", "10.8", "0.1", 4, {10600, 10700, 10800, 10800}, {}},
-                      SentRow{"10.6", "10.7", "0.1", 2, {10600, 10700}, {}},
-                      SentRow{"10.6", "10.8", "0.001", 202, {10600, 10601}, {10799, 10800, 10800}},
-                      SentRow{"10", "20", "1", 12, {10000, 11000}, {20000, 20000}},
-                      SentRow{"10", "20", "0.3", 35, {10000, 10300}, {19900, 20000}},
-                      SentRow{"0.1", "0.3", "0.1", 3, {100, 200, 300}, {}},
-                      SentRow{"1", "150", "0.01", 14901, {1000, 1010}, {149990, 150000}},
-                      SentRow{"5", "5", "1", 2, {5000, 5000}, {}},
-                      SentRow{"10.705", "10.695", "0.1", 1, {10695}, {}}));
+INSTANTIATE_TEST_SUITE_P(Table, ConsoleWorkedCounts,
+                         ::testing::Values(SentRow{"10.695", "10.705", "0.1", 2, {10695, 10705}, {}},
+                                           SentRow{"10.6", "10.8", "0.1", 4, {10600, 10700, 10800, 10800}, {}},
+                                           SentRow{"10.6", "10.7", "0.1", 2, {10600, 10700}, {}},
+                                           SentRow{"10.6", "10.8", "0.001", 202, {10600, 10601}, {10799, 10800, 10800}},
+                                           SentRow{"10", "20", "1", 12, {10000, 11000}, {20000, 20000}},
+                                           SentRow{"10", "20", "0.3", 35, {10000, 10300}, {19900, 20000}},
+                                           SentRow{"0.1", "0.3", "0.1", 3, {100, 200, 300}, {}},
+                                           SentRow{"1", "150", "0.01", 14901, {1000, 1010}, {149990, 150000}},
+                                           SentRow{"5", "5", "1", 2, {5000, 5000}, {}},
+                                           SentRow{"10.705", "10.695", "0.1", 1, {10695}, {}}));
 
 TEST(Console, DefaultRangeAndPointTexts) {
   SimulatorProcess sim({"--model", "flat", "--level", "0"});
@@ -92,8 +91,8 @@ TEST(Console, DefaultRangeAndPointTexts) {
 TEST(Console, SweepsOptionMeasuresWholeSweeps) {
   SimulatorProcess sim({"--model", "flat"});
   Console console;
-  const ProcessResult result = console.Run({"--port", sim.DevicePath(), "--fmin", "10", "--fmax", "11", "--fstep", "0.25",
-                                            "--sweeps", "3", "--timeout", "2000"});
+  const ProcessResult result = console.Run({"--port", sim.DevicePath(), "--fmin", "10", "--fmax", "11", "--fstep",
+                                            "0.25", "--sweeps", "3", "--timeout", "2000"});
   ASSERT_EQ(result.exitCode, 0) << result.err;
   // 6 points a sweep, a blank line between sweeps.
   const std::vector<std::string> lines = Lines(result.out);
@@ -168,9 +167,9 @@ TEST(Console, ErrorsAndUsage) {
 TEST(Console, SilentInstrumentEndsTheStoppedSweepAfterItsTimedOutPoint) {
   SimulatorProcess sim({"--fault", "silent"});
   Console console;
-  const ProcessResult result = console.Run({"--port", sim.DevicePath(), "--fmin", "10.6", "--fmax", "10.8", "--fstep",
-                                            "0.001", "--timeout", "200"},
-                                           std::chrono::seconds(20));
+  const ProcessResult result = console.Run(
+      {"--port", sim.DevicePath(), "--fmin", "10.6", "--fmax", "10.8", "--fstep", "0.001", "--timeout", "200"},
+      std::chrono::seconds(20));
   EXPECT_EQ(result.exitCode, 3);  // the run finished, but a point timed out
   // Stop is pressed during the first sweep; its first point timed out, so the sweep ends there, not 202 boxes later.
   EXPECT_EQ(Lines(result.err), (std::vector<std::string>{"Time out"}));
@@ -181,8 +180,8 @@ TEST(Console, SaveThenLoadPrintsTheMeasuredSweep) {
   SimulatorProcess sim({"--model", "flat", "--level", "-12.2"});
   Console console;
   const std::string file = console.config.File("run.dbf");
-  const ProcessResult saved = console.Run({"--port", sim.DevicePath(), "--fmin", "10.695", "--fmax", "10.705", "--fstep",
-                                           "0.1", "--save", file, "--timeout", "2000"});
+  const ProcessResult saved = console.Run({"--port", sim.DevicePath(), "--fmin", "10.695", "--fmax", "10.705",
+                                           "--fstep", "0.1", "--save", file, "--timeout", "2000"});
   ASSERT_EQ(saved.exitCode, 0) << saved.err;
   EXPECT_EQ(std::filesystem::file_size(file), 97u + 2 * 25u);
 
@@ -195,8 +194,8 @@ TEST(Console, SaveThenLoadPrintsTheMeasuredSweep) {
   // Converted to CSV: the file is sweep 1, and nothing but the header and the points is written.
   const ProcessResult csv = console.Run({"--load", file, "--format", "csv"});
   ASSERT_EQ(csv.exitCode, 0) << csv.err;
-  EXPECT_EQ(Lines(csv.out), (std::vector<std::string>{"sweep,frequency_mhz,level_db", "1,10.695,-12.000",
-                                                      "1,10.705,-12.000"}));
+  EXPECT_EQ(Lines(csv.out),
+            (std::vector<std::string>{"sweep,frequency_mhz,level_db", "1,10.695,-12.000", "1,10.705,-12.000"}));
 
   const ProcessResult missing = console.Run({"--load", console.config.File("none.dbf")});
   EXPECT_EQ(missing.exitCode, 1);
@@ -215,6 +214,8 @@ TEST(Console, AnalysesALoadedFile) {
 
   const ProcessResult result = console.Run({"--load", file, "--analyse"});
   ASSERT_EQ(result.exitCode, 0) << result.err;
+  // A table laid out by hand.
+  // clang-format off
   EXPECT_EQ(Lines(result.out),
             (std::vector<std::string>{
                 "peak_mhz=10.500000",     "peak_db=0.0",
@@ -223,6 +224,7 @@ TEST(Console, AnalysesALoadedFile) {
                 "bw20_low_mhz=10.466667", "bw20_high_mhz=10.533333", "bw20_khz=66.667", "center20_mhz=10.500000",
                 "bw60_low_mhz=10.400000", "bw60_high_mhz=10.600000", "bw60_khz=200.000", "center60_mhz=10.500000",
                 "q3=1050.00",             "shape_60_6=10.00"}));
+  // clang-format on
 }
 
 TEST(Console, AnalysesTheLastCompleteSweepOfARun) {
@@ -255,9 +257,9 @@ TEST_P(ConsoleCutShortSave, SavesOnlyTheMeasuredPoints) {
 
   const ProcessResult loaded = console.Run({"--load", file});
   ASSERT_EQ(loaded.exitCode, 0) << loaded.err;
-  EXPECT_EQ(Lines(loaded.out), (std::vector<std::string>{"# fmin=10.6", "# fmax=10.603", "     10.600\t-12.0",
-                                                         "     10.601\t-12.0", "     10.602\t-12.0",
-                                                         "     10.603\t-107.0"}));
+  EXPECT_EQ(Lines(loaded.out),
+            (std::vector<std::string>{"# fmin=10.6", "# fmax=10.603", "     10.600\t-12.0", "     10.601\t-12.0",
+                                      "     10.602\t-12.0", "     10.603\t-107.0"}));
 }
 
 // A silent instrument after three points (the run was already stopped), and a line that hangs up there.

@@ -61,7 +61,8 @@ struct WindowFixture {
   std::string SettingsPath() const { return folder.File("quenrik.ini"); }
 
   void WriteSettings(const std::string& port, const std::string& range = "fmin=10.6\nfmax=10.8\nfreqstep=0.01\n") {
-    std::ofstream(SettingsPath()) << "[Settings]\ndirectory=" << folder.Path().string() << "\nport=" << port << "\n[Range]\n"
+    std::ofstream(SettingsPath()) << "[Settings]\ndirectory=" << folder.Path().string() << "\nport=" << port
+                                  << "\n[Range]\n"
                                   << range;
   }
 
@@ -95,7 +96,8 @@ struct WindowFixture {
   // Enabled states of btnLoad, btnSave, btnPrint, Load1, Save1, Print1 as six letters (E or -).
   QString FileCommands() const {
     QString states;
-    for (const char* name : {"btnLoad", "btnSave", "btnPrint"}) states += Find<QPushButton>(name)->isEnabled() ? 'E' : '-';
+    for (const char* name : {"btnLoad", "btnSave", "btnPrint"})
+      states += Find<QPushButton>(name)->isEnabled() ? 'E' : '-';
     for (const char* name : {"Load1", "Save1", "Print1"}) states += Find<QAction>(name)->isEnabled() ? 'E' : '-';
     return states;
   }
@@ -144,7 +146,8 @@ class QueuedInput {
   }
   // A click on the window's close button, `delayMs` from now.
   void CloseLater(int delayMs) {
-    Later(delayMs, [this] { QWindowSystemInterface::handleCloseEvent<QWindowSystemInterface::AsynchronousDelivery>(&window_); });
+    Later(delayMs,
+          [this] { QWindowSystemInterface::handleCloseEvent<QWindowSystemInterface::AsynchronousDelivery>(&window_); });
   }
 
  private:
@@ -164,7 +167,8 @@ class QueuedInput {
 long ProcessorMilliseconds() {
   rusage usage{};
   getrusage(RUSAGE_SELF, &usage);
-  return (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1000L + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1000L;
+  return (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1000L +
+         (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1000L;
 }
 
 }  // namespace
@@ -471,7 +475,8 @@ void MainWindowTest::FailingLinesEndTheRunByThemselves() {
   // Each failing point waits at most two read time-outs of 300 ms.
   QVERIFY2(run.elapsed() < 8000, qPrintable(QString::number(run.elapsed())));
   QCOMPARE(static_cast<int>(sim.LoggedFrames().size()), 5);
-  const QString noAnswer = QString::fromStdString("No answer from " + sim.DevicePath() + " for 3 points in a row: the run is stopped.");
+  const QString noAnswer =
+      QString::fromStdString("No answer from " + sim.DevicePath() + " for 3 points in a row: the run is stopped.");
   QCOMPARE(answerer.Texts(), (QStringList{"Time out", "Time out", "Time out", noAnswer}));
   QCOMPARE(answerer.Boxes().back().caption, QString("Error"));
   QCOMPARE(w.FileCommands(), QString("EEEEEE"));
@@ -564,10 +569,10 @@ void MainWindowTest::ProgramEndsOnSigtermWithStatusZeroAndTheSettingsWritten() {
   const std::string script =
       "\"$1\" & pid=$!; i=0; while ! ls -l /proc/$pid/fd 2>/dev/null | grep -q -- \"$2\"; do "
       "i=$((i+1)); [ $i -gt 200 ] && break; sleep 0.05; done; sleep 0.5; kill -TERM $pid; wait $pid; echo exit=$?";
-  const ProcessResult result =
-      RunProgram("/bin/sh", {"-c", script, "sh", QUENRIK_WINDOW, sim.DevicePath()},
-                 {.environment = {{"HOME", home.Path()}, {"XDG_CONFIG_HOME", config}, {"QT_QPA_PLATFORM", "offscreen"}}},
-                 std::chrono::seconds(60));
+  const ProcessResult result = RunProgram(
+      "/bin/sh", {"-c", script, "sh", QUENRIK_WINDOW, sim.DevicePath()},
+      {.environment = {{"HOME", home.Path()}, {"XDG_CONFIG_HOME", config}, {"QT_QPA_PLATFORM", "offscreen"}}},
+      std::chrono::seconds(60));
   QCOMPARE(QString::fromStdString(result.out), QString("exit=0\n"));
   const std::string written = ReadWholeFile(config + "/quenrik.ini");
   QVERIFY2(written.find("title=from the file\n") != std::string::npos, written.c_str());
@@ -596,7 +601,7 @@ void MainWindowTest::TheOpenDialogSelectsTheOfferedNameAndLeavesNoPopup() {
   WindowFixture w;
   const std::string file = w.folder.File("loaded.dbf");
   const storage::measurement_format::Bytes bytes = storage::measurement_format::WriteMeasurement(
-        std::vector<storage::measurement_format::MeasuredPoint>{{10600, -40}, {10800, -41}});
+      std::vector<storage::measurement_format::MeasuredPoint>{{10600, -40}, {10800, -41}});
   WriteBytes(file, bytes);
   w.WriteSettings("/dev/null");
   w.Open();
@@ -613,10 +618,12 @@ void MainWindowTest::TheOpenDialogSelectsTheOfferedNameAndLeavesNoPopup() {
     // The user types the start of a name and the completion offers the file.
     popup = edit->completer()->popup();
     edit->completer()->setCompletionPrefix("load");
-    popupWasUp = QTest::qWaitFor([&] {
-      edit->completer()->complete();
-      return popup->isVisible();
-    }, 3000);
+    popupWasUp = QTest::qWaitFor(
+        [&] {
+          edit->completer()->complete();
+          return popup->isVisible();
+        },
+        3000);
   });
   answerer.AnswerFileDialog(QString::fromStdString(file));
   w.Find<QPushButton>("btnLoad")->click();
@@ -672,8 +679,8 @@ void MainWindowTest::AboutBoxHasABlankCaptionAndTheWindowsFont() {
 
 void MainWindowTest::FileDialogsWriteNoQtSettingsFile() {
   // main() gives this program a private configuration folder, so nothing of the user's is removed here.
-  const QString qtSettings =
-      QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + "/QtProject.conf";
+  const QString qtSettings = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
+                             "/QtProject.conf";
   QFile::remove(qtSettings);
   {
     ModalAnswerer answerer;
@@ -695,11 +702,16 @@ void MainWindowTest::FileDialogsWriteNoQtSettingsFile() {
 void MainWindowTest::ANonUtf8TitleIsShownAsWindows1250AndWrittenBackAsBytes() {
   ModalAnswerer answerer;
   WindowFixture w;
-  std::ofstream(w.SettingsPath(), std::ios::binary) << "[Settings]\ntitle=m\xec\xf8" "en\xed" "\nport=/dev/null\n";
+  std::ofstream(w.SettingsPath(), std::ios::binary) << "[Settings]\ntitle=m\xec\xf8"
+                                                       "en\xed"
+                                                       "\nport=/dev/null\n";
   w.Open();
   QCOMPARE(w.Text("edJmeno"), QString::fromUtf8("m\u011b\u0159en\u00ed"));
   w.Close();
-  QVERIFY(ReadWholeFile(w.SettingsPath()).find("title=m\xec\xf8" "en\xed" "\n") != std::string::npos);
+  QVERIFY(ReadWholeFile(w.SettingsPath())
+              .find("title=m\xec\xf8"
+                    "en\xed"
+                    "\n") != std::string::npos);
   // An edited name is written as the user sees it, in UTF-8.
   w.Open();
   w.Find<QLineEdit>("edJmeno")->setText(QString::fromUtf8("m\u011b\u0159en\u00ed 2"));

@@ -156,8 +156,11 @@ class CommaView : public FakeSweepView {
 TEST(ApplyRange, ReadsTheFieldsWithTheViewsDecimalSeparator) {
   sweep::RangeSettings range;
   CommaView view(range);
-  view.fields = {{sweep::EditField::edFmin, "10,6"}, {sweep::EditField::edFmax, " 10,8 "}, {sweep::EditField::edFstep, "0,01"},
-                 {sweep::EditField::edMindb, "-90,5"}, {sweep::EditField::edMaxdb, "1e1"}};
+  view.fields = {{sweep::EditField::edFmin, "10,6"},
+                 {sweep::EditField::edFmax, " 10,8 "},
+                 {sweep::EditField::edFstep, "0,01"},
+                 {sweep::EditField::edMindb, "-90,5"},
+                 {sweep::EditField::edMaxdb, "1e1"}};
   chart::ChartModel chart;
   chart::ApplyRange(view, range, chart);
   EXPECT_EQ(range.Fmin, 10.6);

@@ -29,7 +29,9 @@ TEST(ChartModel, StartsWithTheDesignTimeAxesAndTitle) {
   EXPECT_EQ(chart.BottomAxis().Maximum(), 10705);
   EXPECT_EQ(chart.LeftAxis().Minimum(), -80);
   EXPECT_EQ(chart.LeftAxis().Maximum(), 0);
-  EXPECT_EQ(chart.TitleLine0(), "              M\xC4\x9B\xC5\x99" "en\xC3\xAD 1");  // fourteen spaces, UTF-8
+  EXPECT_EQ(chart.TitleLine0(),
+            "              M\xC4\x9B\xC5\x99"
+            "en\xC3\xAD 1");  // fourteen spaces, UTF-8
 }
 
 TEST(ChartModel, AxisRuleRefusesABoundPassingTheOtherAndIgnoresTheSameValue) {
@@ -42,10 +44,10 @@ TEST(ChartModel, AxisRuleRefusesABoundPassingTheOtherAndIgnoresTheSameValue) {
     double expectMin, expectMax;
     bool redraws;
   } rows[] = {
-      {true, 10, kMinimumError, -90, 5, false},   {false, -100, kMaximumError, -90, 5, false},
-      {true, 5, std::nullopt, 5, 5, true},         {false, -90, std::nullopt, -90, -90, true},
-      {true, -90, std::nullopt, -90, 5, false},    {false, 5, std::nullopt, -90, 5, false},
-      {true, -200, std::nullopt, -200, 5, true},   {false, 20, std::nullopt, -90, 20, true},
+      {true, 10, kMinimumError, -90, 5, false},  {false, -100, kMaximumError, -90, 5, false},
+      {true, 5, std::nullopt, 5, 5, true},       {false, -90, std::nullopt, -90, -90, true},
+      {true, -90, std::nullopt, -90, 5, false},  {false, 5, std::nullopt, -90, 5, false},
+      {true, -200, std::nullopt, -200, 5, true}, {false, 20, std::nullopt, -90, 20, true},
   };
   for (const auto& row : rows) {
     chart::ChartModel chart;
@@ -72,9 +74,9 @@ TEST(ChartModel, PointsKeepAscendingFrequencyAndEqualOnesTheirArrivalOrder) {
     int reshapes;                     // insertions before the end
   } rows[] = {
       {{1, 3, 2, 3}, {0, 2, 1, 3}, 1},
-      {{1, 2, 3, 2}, {0, 1, 3, 2}, 1},        // after the equal one already there
-      {{5, 4, 3}, {2, 1, 0}, 2},              // each at the front
-      {{2, 2, 2}, {0, 1, 2}, 0},              // equal to the last: appended
+      {{1, 2, 3, 2}, {0, 1, 3, 2}, 1},  // after the equal one already there
+      {{5, 4, 3}, {2, 1, 0}, 2},        // each at the front
+      {{2, 2, 2}, {0, 1, 2}, 0},        // equal to the last: appended
       {{1, 3, 3, 2, 0.5}, {4, 0, 3, 1, 2}, 2},
   };
   for (const auto& row : rows) {
@@ -110,7 +112,9 @@ TEST(ChartModel, ClearPlotEmptiesTheSeriesOnly) {
 }
 
 TEST(ChartModel, TitleIsSixteenSpacesAndTheWholeName) {
-  const struct { std::string name, line; } rows[] = {
+  const struct {
+    std::string name, line;
+  } rows[] = {
       {"Test", std::string(16, ' ') + "Test"},
       {"", std::string(16, ' ')},
       {"Mereni1", std::string(16, ' ') + "Mereni1"},

@@ -23,11 +23,14 @@ struct Key {
 };
 
 // The eight keys of the settings file, as WriteSettings writes them.
-const std::vector<std::pair<Key, std::string>> kSettings{
-    {{"Settings", "directory"}, "Quenrik_mereni"}, {{"Settings", "title"}, "mereni1"},
-    {{"Settings", "port"}, "COM1"},               {{"Range", "fmin"}, "10.695"},
-    {{"Range", "fmax"}, "10.705"},                {{"Range", "freqstep"}, "0.1"},
-    {{"Range", "mindb"}, "-90"},                  {{"Range", "maxdb"}, "5"}};
+const std::vector<std::pair<Key, std::string>> kSettings{{{"Settings", "directory"}, "Quenrik_mereni"},
+                                                         {{"Settings", "title"}, "mereni1"},
+                                                         {{"Settings", "port"}, "COM1"},
+                                                         {{"Range", "fmin"}, "10.695"},
+                                                         {{"Range", "fmax"}, "10.705"},
+                                                         {{"Range", "freqstep"}, "0.1"},
+                                                         {{"Range", "mindb"}, "-90"},
+                                                         {{"Range", "maxdb"}, "5"}};
 
 const std::string kMissing = "\x01missing";
 

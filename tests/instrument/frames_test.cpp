@@ -33,20 +33,22 @@ TEST_P(SetFrequencyFrameTest, CarriesTheRoundedKhzInNineCharacters) {
   EXPECT_EQ(instrument::frames::SetFrequencyFrame(GetParam().megahertz), FrameWithText(GetParam().text));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Frequencies, SetFrequencyFrameTest,
-    testing::Values(FrameCase{10.695, "000010695"}, FrameCase{150, "000150000"}, FrameCase{10.6955, "000010695"},
-                    FrameCase{10.6965, "000010697"}, FrameCase{0.0005, "000000001"}, FrameCase{0, "000000000"},
-                    FrameCase{-1.0, "-00000999"}, FrameCase{999999.999, "999999999"},
-                    // Ten or more digits are written in full, making the frame longer.
-                    FrameCase{1000000, "1000000000"}, FrameCase{1e300, "2147483647"},
-                    FrameCase{-1e300, "-2147483648"}));
+INSTANTIATE_TEST_SUITE_P(Frequencies, SetFrequencyFrameTest,
+                         testing::Values(FrameCase{10.695, "000010695"}, FrameCase{150, "000150000"},
+                                         FrameCase{10.6955, "000010695"}, FrameCase{10.6965, "000010697"},
+                                         FrameCase{0.0005, "000000001"}, FrameCase{0, "000000000"},
+                                         FrameCase{-1.0, "-00000999"}, FrameCase{999999.999, "999999999"},
+                                         // Ten or more digits are written in full, making the frame longer.
+                                         FrameCase{1000000, "1000000000"}, FrameCase{1e300, "2147483647"},
+                                         FrameCase{-1e300, "-2147483648"}));
 
 TEST(SetFrequencyFrame, TheDocumentedFramesByteForByte) {
-  EXPECT_EQ(instrument::frames::SetFrequencyFrame(10.695),
-            (std::vector<std::uint8_t>{0x01, 0x46, 0x02, 0x30, 0x30, 0x30, 0x30, 0x31, 0x30, 0x36, 0x39, 0x35, 0x03, 0x00}));
-  EXPECT_EQ(instrument::frames::SetFrequencyFrame(150),
-            (std::vector<std::uint8_t>{0x01, 0x46, 0x02, 0x30, 0x30, 0x30, 0x31, 0x35, 0x30, 0x30, 0x30, 0x30, 0x03, 0x00}));
+  EXPECT_EQ(
+      instrument::frames::SetFrequencyFrame(10.695),
+      (std::vector<std::uint8_t>{0x01, 0x46, 0x02, 0x30, 0x30, 0x30, 0x30, 0x31, 0x30, 0x36, 0x39, 0x35, 0x03, 0x00}));
+  EXPECT_EQ(
+      instrument::frames::SetFrequencyFrame(150),
+      (std::vector<std::uint8_t>{0x01, 0x46, 0x02, 0x30, 0x30, 0x30, 0x31, 0x35, 0x30, 0x30, 0x30, 0x30, 0x03, 0x00}));
 }
 
 TEST(NineDigitText, PadsAfterTheSign) {
@@ -66,29 +68,26 @@ void PrintTo(const DigitsCase& row, std::ostream* out) { *out << "value " << row
 
 class ReplyValueTest : public testing::TestWithParam<DigitsCase> {};
 
-TEST_P(ReplyValueTest, ReadsUpToFourHexDigits) { EXPECT_EQ(instrument::frames::ReplyValue(GetParam().buffer), GetParam().value); }
+TEST_P(ReplyValueTest, ReadsUpToFourHexDigits) {
+  EXPECT_EQ(instrument::frames::ReplyValue(GetParam().buffer), GetParam().value);
+}
 
 INSTANTIATE_TEST_SUITE_P(
     Buffers, ReplyValueTest,
-    testing::Values(DigitsCase{{0x30, 0x36, 0x45, 0x39, 0x03, 0}, 0x06E9},
-                    DigitsCase{{0x30, 0x30, 0x30, 0x30, 0x03, 0}, 0},
-                    DigitsCase{{0x30, 0x31, 0x32, 0x36, 0x03, 0}, 0x0126},
-                    DigitsCase{{0x30, 0x46, 0x46, 0x46, 0x03, 0}, 0x0FFF},
-                    DigitsCase{{0x30, 0x66, 0x66, 0x66, 0x03, 0}, 0x0FFF},
-                    DigitsCase{{'F', 'F', 'F', 'F', 0x03, 0}, 0xFFFF},
-                    // The parse stops at the first byte that is no hexadecimal digit.
-                    DigitsCase{{0x31, 0x32, 0x03, 0x39, 0x39, 0}, 0x12},
-                    // Four digits at most: a fifth is left alone.
-                    DigitsCase{{'1', '2', '3', '4', '5', 0}, 0x1234},
-                    // Leading white space is skipped and does not count towards the four.
-                    DigitsCase{{' ', '\t', 'a', 'B', 'c', 0}, 0xABC},
-                    DigitsCase{{' ', ' ', ' ', ' ', '7', 0}, 7},
-                    // No digit: the defined value 0.
-                    DigitsCase{{0x00, 0x30, 0x36, 0x45, 0x39, 0}, 0},
-                    DigitsCase{{0x02, 0x30, 0x36, 0x45, 0x39, 0}, 0},
-                    DigitsCase{{'G', '1', '2', '3', 0x03, 0}, 0},
-                    DigitsCase{{'-', '1', '2', '3', 0x03, 0}, 0},
-                    DigitsCase{{' ', ' ', ' ', ' ', 0xB7, 0}, 0}));
+    testing::Values(
+        DigitsCase{{0x30, 0x36, 0x45, 0x39, 0x03, 0}, 0x06E9}, DigitsCase{{0x30, 0x30, 0x30, 0x30, 0x03, 0}, 0},
+        DigitsCase{{0x30, 0x31, 0x32, 0x36, 0x03, 0}, 0x0126}, DigitsCase{{0x30, 0x46, 0x46, 0x46, 0x03, 0}, 0x0FFF},
+        DigitsCase{{0x30, 0x66, 0x66, 0x66, 0x03, 0}, 0x0FFF}, DigitsCase{{'F', 'F', 'F', 'F', 0x03, 0}, 0xFFFF},
+        // The parse stops at the first byte that is no hexadecimal digit.
+        DigitsCase{{0x31, 0x32, 0x03, 0x39, 0x39, 0}, 0x12},
+        // Four digits at most: a fifth is left alone.
+        DigitsCase{{'1', '2', '3', '4', '5', 0}, 0x1234},
+        // Leading white space is skipped and does not count towards the four.
+        DigitsCase{{' ', '\t', 'a', 'B', 'c', 0}, 0xABC}, DigitsCase{{' ', ' ', ' ', ' ', '7', 0}, 7},
+        // No digit: the defined value 0.
+        DigitsCase{{0x00, 0x30, 0x36, 0x45, 0x39, 0}, 0}, DigitsCase{{0x02, 0x30, 0x36, 0x45, 0x39, 0}, 0},
+        DigitsCase{{'G', '1', '2', '3', 0x03, 0}, 0}, DigitsCase{{'-', '1', '2', '3', 0x03, 0}, 0},
+        DigitsCase{{' ', ' ', ' ', ' ', 0xB7, 0}, 0}));
 
 TEST(ReplyValue, StopsAtTheEndOfTheText) {
   const std::array<std::uint8_t, 3> digits{'1', '2', '3'};

@@ -226,22 +226,23 @@ TEST_P(ReplySearchTest, FindsTheMarkerAndReadsTheLevel) {
 
 INSTANTIATE_TEST_SUITE_P(
     Replies, ReplySearchTest,
-    testing::Values(
-        ReplyCase{"ZeroDb", {0x02, 0x30, 0x36, 0x45, 0x39, 0x03}, 0.0, {1, 5}},
-        ReplyCase{"Bottom", {0x02, 0x30, 0x30, 0x30, 0x30, 0x03}, -107.909, {1, 5}},
-        ReplyCase{"Low", {0x02, 0x30, 0x31, 0x32, 0x36, 0x03}, -89.975, {1, 5}},
-        ReplyCase{"High", {0x02, 0x30, 0x46, 0x46, 0x46, 0x03}, 141.886, {1, 5}},
-        ReplyCase{"LowerCase", {0x02, 0x30, 0x66, 0x66, 0x66, 0x03}, 141.886, {1, 5}},
-        ReplyCase{"EtxEndsTheDigits", {0x02, 0x31, 0x32, 0x03, 0x39, 0x39}, -106.811, {1, 5}},
-        ReplyCase{"MarkerWithBit7", {0x82, 0x30, 0x36, 0x45, 0x39, 0x03}, 0.0, {1, 5}},
-        ReplyCase{"DigitsWithBit7", {0x82, 0xB0, 0xB6, 0xC5, 0xB9, 0x83}, 0.0, {1, 5}},
-        // 0x80 is neither a marker nor a time-out: the search goes on.
-        ReplyCase{"Byte80Skipped", {0x80, 0x80, 0x02, 0x30, 0x36, 0x45, 0x39, 0x03}, 0.0, {1, 1, 1, 5}},
-        ReplyCase{"StrayBytesDiscarded", {'9', 'E', 0x03, 'F', 0x7F, 0x02, 0x30, 0x31, 0x32, 0x36, 0x03}, -89.975,
-                  {1, 1, 1, 1, 1, 1, 5}},
-        // Byte 4 keeps bit 7: after four spaces a '5' with bit 7 is no digit, a plain '5' is.
-        ReplyCase{"FifthByteKeepsBit7", {0x02, ' ', ' ', ' ', ' ', 0xB5}, -107.909, {1, 5}},
-        ReplyCase{"FifthByteRead", {0x02, ' ', ' ', ' ', ' ', '5'}, -107.604, {1, 5}}),
+    testing::Values(ReplyCase{"ZeroDb", {0x02, 0x30, 0x36, 0x45, 0x39, 0x03}, 0.0, {1, 5}},
+                    ReplyCase{"Bottom", {0x02, 0x30, 0x30, 0x30, 0x30, 0x03}, -107.909, {1, 5}},
+                    ReplyCase{"Low", {0x02, 0x30, 0x31, 0x32, 0x36, 0x03}, -89.975, {1, 5}},
+                    ReplyCase{"High", {0x02, 0x30, 0x46, 0x46, 0x46, 0x03}, 141.886, {1, 5}},
+                    ReplyCase{"LowerCase", {0x02, 0x30, 0x66, 0x66, 0x66, 0x03}, 141.886, {1, 5}},
+                    ReplyCase{"EtxEndsTheDigits", {0x02, 0x31, 0x32, 0x03, 0x39, 0x39}, -106.811, {1, 5}},
+                    ReplyCase{"MarkerWithBit7", {0x82, 0x30, 0x36, 0x45, 0x39, 0x03}, 0.0, {1, 5}},
+                    ReplyCase{"DigitsWithBit7", {0x82, 0xB0, 0xB6, 0xC5, 0xB9, 0x83}, 0.0, {1, 5}},
+                    // 0x80 is neither a marker nor a time-out: the search goes on.
+                    ReplyCase{"Byte80Skipped", {0x80, 0x80, 0x02, 0x30, 0x36, 0x45, 0x39, 0x03}, 0.0, {1, 1, 1, 5}},
+                    ReplyCase{"StrayBytesDiscarded",
+                              {'9', 'E', 0x03, 'F', 0x7F, 0x02, 0x30, 0x31, 0x32, 0x36, 0x03},
+                              -89.975,
+                              {1, 1, 1, 1, 1, 1, 5}},
+                    // Byte 4 keeps bit 7: after four spaces a '5' with bit 7 is no digit, a plain '5' is.
+                    ReplyCase{"FifthByteKeepsBit7", {0x02, ' ', ' ', ' ', ' ', 0xB5}, -107.909, {1, 5}},
+                    ReplyCase{"FifthByteRead", {0x02, ' ', ' ', ' ', ' ', '5'}, -107.604, {1, 5}}),
     [](const testing::TestParamInfo<ReplyCase>& info) { return info.param.name; });
 
 TEST_F(InstrumentLinkTest, NothingArrivingTimesOutOnceAndStillReadsTheDigits) {

@@ -42,7 +42,9 @@ const Message kTimeOut{"Time out", "ERROR"};
 const Message kCannotOpen{"Can't open serial port", "Error"};
 
 // The level the echo model's reply gives for a frequency: its kHz value, modulo four hex digits.
-double EchoLevel(double megahertz) { return sweep::numeric_rules::LevelFromValue(sweep::numeric_rules::KhzValue(megahertz) & 0xFFFF); }
+double EchoLevel(double megahertz) {
+  return sweep::numeric_rules::LevelFromValue(sweep::numeric_rules::KhzValue(megahertz) & 0xFFFF);
+}
 
 long MillisecondsSince(Clock::time_point start) {
   return static_cast<long>(std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count());
@@ -200,7 +202,8 @@ class LateReplyTest : public LinkOverPty {
 };
 
 TEST_F(LateReplyTest, IsTakenByTheNextPoint) {
-  SimulatorProcess sim({"--model", "echo", "--fault", "late", "--delay-ms", std::to_string(kLateTimeoutMs * 5 / 2).c_str()});
+  SimulatorProcess sim(
+      {"--model", "echo", "--fault", "late", "--delay-ms", std::to_string(kLateTimeoutMs * 5 / 2).c_str()});
   ConnectTo(sim.DevicePath());
   Measure(10.695);
   EXPECT_TRUE(state.TimedOut);

@@ -65,9 +65,8 @@ TEST(FrameParser, SkipsGarbageAndResynchronisesOnSoh) {
   const Bytes loneSign{0x01, 'F', 0x02, '-', 0x03};
   const Bytes empty{0x01, 'F', 0x02, 0x03};
   const Bytes tooLong = Frame("123456789012");
-  EXPECT_THAT(ParsedTexts(Concat({garbage, Frame("000000001"), truncated, Frame("000000002"), wrongCommand,
-                                  missingStx, letterInText, signInside, loneSign, empty, tooLong,
-                                  Frame("000000003")})),
+  EXPECT_THAT(ParsedTexts(Concat({garbage, Frame("000000001"), truncated, Frame("000000002"), wrongCommand, missingStx,
+                                  letterInText, signInside, loneSign, empty, tooLong, Frame("000000003")})),
               ElementsAre("000000001", "000000002", "000000003"));
 }
 
@@ -138,8 +137,7 @@ void PrintTo(const FaultCase& row, std::ostream* out) { *out << row.name; }
 class FaultTest : public testing::TestWithParam<FaultCase> {};
 
 TEST_P(FaultTest, StartsAfterTheNormalReplies) {
-  sim::ProtocolEngine engine({.kind = sim::ModelKind::Echo},
-                             {.kind = GetParam().kind, .after = 1, .delayMs = 300});
+  sim::ProtocolEngine engine({.kind = sim::ModelKind::Echo}, {.kind = GetParam().kind, .after = 1, .delayMs = 300});
   const std::vector<sim::Answer> answers =
       engine.Feed(Concat({Frame("000000001"), Frame("000043981"), Frame("000000002")}));
   ASSERT_EQ(answers.size(), 3u);
@@ -163,8 +161,8 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(FaultCase{"None", sim::FaultKind::None, kAbcd, 0, false},
                     FaultCase{"Silent", sim::FaultKind::Silent, {}, 0, false},
                     FaultCase{"Nul", sim::FaultKind::Nul, Concat({{0x00}, kAbcd}), 0, false},
-                    FaultCase{"Stray", sim::FaultKind::Stray, Concat({{'3', 'A', 0x03, 0x80, 'F', ' ', 0x7F}, kAbcd}), 0,
-                              false},
+                    FaultCase{"Stray", sim::FaultKind::Stray, Concat({{'3', 'A', 0x03, 0x80, 'F', ' ', 0x7F}, kAbcd}),
+                              0, false},
                     FaultCase{"Late", sim::FaultKind::Late, kAbcd, 300, false},
                     FaultCase{"Bit7", sim::FaultKind::Bit7, {0x82, 0xC1, 0xC2, 0xC3, 0xC4, 0x83}, 0, false},
                     FaultCase{"Lower", sim::FaultKind::Lower, {0x02, 'a', 'b', 'c', 'd', 0x03}, 0, false},
@@ -259,9 +257,9 @@ TEST(SimOptions, EveryOptionIsTaken) {
 
 TEST(SimOptions, BadArgumentsAreRefused) {
   const std::vector<std::vector<std::string>> cases{
-      {"--model", "lowpass"}, {"--level", "abc"}, {"--level", "nan"},  {"--noise", "-1"}, {"--seed", "-1"},
-      {"--baud", "-5"},       {"--fault", "loud"}, {"--fault-after", "x"}, {"--delay-ms", "1.5"}, {"--baud"},
-      {"--colour", "red"},    {"stray"}};
+      {"--model", "lowpass"}, {"--level", "abc"}, {"--level", "nan"},  {"--noise", "-1"},
+      {"--seed", "-1"},       {"--baud", "-5"},   {"--fault", "loud"}, {"--fault-after", "x"},
+      {"--delay-ms", "1.5"},  {"--baud"},         {"--colour", "red"}, {"stray"}};
   for (const auto& args : cases) {
     const sim::ParsedOptions parsed = sim::ParseSimOptions(args);
     EXPECT_FALSE(parsed.options) << args[0];

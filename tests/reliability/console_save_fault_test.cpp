@@ -25,11 +25,11 @@ using namespace std::chrono_literals;
 
 struct SaveFault {
   const char* name;
-  const char* target;         // inside the scratch folder
-  bool overwrites;            // the target is the earlier file
-  fs::perms folderRights;     // of the folder holding the earlier file
+  const char* target;      // inside the scratch folder
+  bool overwrites;         // the target is the earlier file
+  fs::perms folderRights;  // of the folder holding the earlier file
   std::function<bool()> inChild;
-  const char* reason;         // the message after "Can't save '<file>': "
+  const char* reason;  // the message after "Can't save '<file>': "
 };
 
 void PrintTo(const SaveFault& row, std::ostream* out) { *out << row.name; }
@@ -46,7 +46,7 @@ TEST_P(ConsoleSaveFault, ReportsItExitsWithOneAndKeepsTheEarlierFile) {
   const fs::path earlier = folder / "earlier.dbf";
   {
     ChildProcess first(QUENRIK_SWEEP, {"--port", sim.DevicePath(), "--timeout", "2000", "--save", earlier.string()},
-                         {{"XDG_CONFIG_HOME", scratch.Path()}, {"HOME", scratch.Path()}});
+                       {{"XDG_CONFIG_HOME", scratch.Path()}, {"HOME", scratch.Path()}});
     ASSERT_EQ(first.WaitForExit(20s), 0) << testing::PrintToString(first.ErrTexts());
   }
   const std::string earlierBytes = ReadWholeFile(earlier);
@@ -56,9 +56,9 @@ TEST_P(ConsoleSaveFault, ReportsItExitsWithOneAndKeepsTheEarlierFile) {
   // 202 points: a file of 5,147 bytes, beyond the file-size limit.
   const fs::path target = fs::path(scratch.Path()) / row.target;
   ChildProcess console(QUENRIK_SWEEP,
-                         {"--port", sim.DevicePath(), "--fmin", "10.6", "--fmax", "10.8", "--fstep", "0.001", "--timeout",
-                          "2000", "--save", target.string()},
-                         {{"XDG_CONFIG_HOME", scratch.Path()}, {"HOME", scratch.Path()}}, row.inChild);
+                       {"--port", sim.DevicePath(), "--fmin", "10.6", "--fmax", "10.8", "--fstep", "0.001", "--timeout",
+                        "2000", "--save", target.string()},
+                       {{"XDG_CONFIG_HOME", scratch.Path()}, {"HOME", scratch.Path()}}, row.inChild);
   const std::optional<int> exit = console.WaitForExit(30s);
   fs::permissions(folder, fs::perms::owner_all, fs::perm_options::add);
 
@@ -75,15 +75,15 @@ TEST_P(ConsoleSaveFault, ReportsItExitsWithOneAndKeepsTheEarlierFile) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, ConsoleSaveFault,
-    ::testing::Values(SaveFault{"folder missing", "missing/new.dbf", false, fs::perms(0755), {},
-                                "no file can be created in its folder"},
-                      // A new name: an existing writable file in such a folder is written in place (see the
-                      // safe file replacement's tests).
-                      SaveFault{"folder read-only", "measurements/new.dbf", false, fs::perms(0555),
-                                DropRootRights, "no file can be created in its folder"},
-                      SaveFault{"disk full", "measurements/earlier.dbf", true, fs::perms(0755),
-                                [] { return LimitFileSize(4096); },
-                                "writing the file failed (is the disk full?)"}),
+    ::testing::Values(
+        SaveFault{
+            "folder missing", "missing/new.dbf", false, fs::perms(0755), {}, "no file can be created in its folder"},
+        // A new name: an existing writable file in such a folder is written in place (see the
+        // safe file replacement's tests).
+        SaveFault{"folder read-only", "measurements/new.dbf", false, fs::perms(0555), DropRootRights,
+                  "no file can be created in its folder"},
+        SaveFault{"disk full", "measurements/earlier.dbf", true, fs::perms(0755), [] { return LimitFileSize(4096); },
+                  "writing the file failed (is the disk full?)"}),
     [](const ::testing::TestParamInfo<SaveFault>& info) {
       std::string name;
       for (const char c : std::string(info.param.name)) name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';

@@ -59,17 +59,17 @@ Ms Elapsed(ChildProcess::Clock::time_point from, ChildProcess::Clock::time_point
 
 // Where the console under test is pointed.
 enum class Port {
-  SimDevice,   // the simulator's pseudo-terminal
-  SimLink,     // a symbolic link the simulator moves to its new line after a hang-up
-  Held,        // the simulator's device, already opened by another quenrik-sweep that is measuring on it
-  Missing,     // a device that does not exist
+  SimDevice,  // the simulator's pseudo-terminal
+  SimLink,    // a symbolic link the simulator moves to its new line after a hang-up
+  Held,       // the simulator's device, already opened by another quenrik-sweep that is measuring on it
+  Missing,    // a device that does not exist
 };
 
 // How the run ends.
 enum class Ending {
-  SweepEnd,      // Ctrl-C is Stop: the sweep in progress goes on to its last point, then the program exits
-  PointEnd,      // Ctrl-C is Stop, and a point of this sweep timed out: the sweep ends after the current point
-  ByItself,      // the run ends without Ctrl-C, or never starts
+  SweepEnd,  // Ctrl-C is Stop: the sweep in progress goes on to its last point, then the program exits
+  PointEnd,  // Ctrl-C is Stop, and a point of this sweep timed out: the sweep ends after the current point
+  ByItself,  // the run ends without Ctrl-C, or never starts
 };
 
 struct FaultRow {
@@ -109,14 +109,14 @@ class FaultBench {
   }
 
   std::unique_ptr<ChildProcess> Start(const std::string& port, const std::vector<std::string>& range,
-                                        const std::string& sweeps, int timeoutMs = 0) const {
-    std::vector<std::string> arguments{"--port", port, "--sweeps", sweeps, "--timeout",
-                                       std::to_string(timeoutMs > 0 ? timeoutMs : row_.timeoutMs)};
+                                      const std::string& sweeps, int timeoutMs = 0) const {
+    std::vector<std::string> arguments{
+        "--port", port, "--sweeps", sweeps, "--timeout", std::to_string(timeoutMs > 0 ? timeoutMs : row_.timeoutMs)};
     arguments.insert(arguments.end(), range.begin(), range.end());
     // An empty settings folder: the defaults apply and nothing of the user's is read.
-    return std::make_unique<ChildProcess>(QUENRIK_SWEEP, arguments,
-                                            std::map<std::string, std::string>{{"XDG_CONFIG_HOME", config_.Path()},
-                                                                               {"HOME", config_.Path()}});
+    return std::make_unique<ChildProcess>(
+        QUENRIK_SWEEP, arguments,
+        std::map<std::string, std::string>{{"XDG_CONFIG_HOME", config_.Path()}, {"HOME", config_.Path()}});
   }
 
   SimulatorProcess& Sim() { return *sim_; }
@@ -166,10 +166,10 @@ void ExpectWhatTheUserSees(const FaultRow& row, FaultBench& bench, ChildProcess&
   } else if (name == "nul storm" || name == "silent, no Ctrl-C" || name == "talking device") {
     // Three timed-out points in a row on an open port end the run with one message naming the port.
     EXPECT_EQ(exit, 1);
-    EXPECT_EQ(console.ErrTexts(),
-              (std::vector<std::string>{"Time out", "Time out", "Time out",
-                                        "No answer from " + bench.PortPath() + " for 3 points in a row: the run is "
-                                                                               "stopped."}));
+    EXPECT_EQ(console.ErrTexts(), (std::vector<std::string>{"Time out", "Time out", "Time out",
+                                                            "No answer from " + bench.PortPath() +
+                                                                " for 3 points in a row: the run is "
+                                                                "stopped."}));
     ASSERT_EQ(out.size(), 3u);
     // The talking device's text may hold digits where the five reply bytes are read.
     if (name != "talking device") {
@@ -267,9 +267,8 @@ TEST_P(FaultTable, UserSeesTheFaultAndCtrlCStopsTheRun) {
     const auto interrupted = ChildProcess::Clock::now();
     console->Interrupt();
     exit = console->WaitForExit(10s);
-    const Ms stopLimit = row.ending == Ending::SweepEnd
-                             ? Ms(static_cast<long>(kTwelveFrequencies.size()) * 20) + kSlack
-                             : readLimit + kSlack;
+    const Ms stopLimit = row.ending == Ending::SweepEnd ? Ms(static_cast<long>(kTwelveFrequencies.size()) * 20) + kSlack
+                                                        : readLimit + kSlack;
     EXPECT_LE(Elapsed(interrupted, console->Ended()), stopLimit);
   }
   EXPECT_LE(console->LongestSilence(), readLimit + kSlack);
@@ -306,28 +305,40 @@ std::vector<std::string> Echo(std::vector<std::string> fault) {
 const std::vector<FaultRow> kRows{
     {"silent", "every point: \"Time out\" on stderr after one read time-out, the point at -107.9 after two",
      Echo({"--fault", "silent"}), Port::SimDevice, 150, Ending::PointEnd, 2},
-    {"silent, no Ctrl-C", "\"Time out\" for three points, then \"No answer from <port> for 3 points in a row: the "
-                          "run is stopped.\" and the run ends by itself (exit 0)",
+    {"silent, no Ctrl-C",
+     "\"Time out\" for three points, then \"No answer from <port> for 3 points in a row: the "
+     "run is stopped.\" and the run ends by itself (exit 0)",
      Echo({"--fault", "silent"}), Port::SimDevice, 150, Ending::ByItself, 3},
-    {"nul storm", "a NUL before every reply counts as a time-out: \"Time out\" and -107.9 for three points without "
-                  "waiting, then the no-answer message and the run ends by itself",
+    {"nul storm",
+     "a NUL before every reply counts as a time-out: \"Time out\" and -107.9 for three points without "
+     "waiting, then the no-answer message and the run ends by itself",
      Echo({"--fault", "nul"}), Port::SimDevice, 150, Ending::ByItself, 3},
-    {"talking device", "another device sending text without a start marker: \"Time out\" after one read time-out "
-                       "for three points, then the no-answer message and the run ends by itself",
+    {"talking device",
+     "another device sending text without a start marker: \"Time out\" after one read time-out "
+     "for three points, then the no-answer message and the run ends by itself",
      Echo({"--fault", "talk", "--baud", "38400"}), Port::SimDevice, 150, Ending::ByItself, 3},
     {"stray bytes", "nothing but the right levels: stray bytes before each reply are skipped",
      Echo({"--fault", "stray"}), Port::SimDevice, 150, Ending::SweepEnd, 3},
-    {"late by one point", "\"Time out\" for the first point; each late reply is taken by the next point, so levels "
-                          "lag their frequencies",
+    {"late by one point",
+     "\"Time out\" for the first point; each late reply is taken by the next point, so levels "
+     "lag their frequencies",
      Echo({"--fault", "late", "--delay-ms", "750"}), Port::SimDevice, 300, Ending::PointEnd, 2},
     {"bit 7 set", "nothing but the right levels: 0x82 start markers and digits with bit 7 are read",
      Echo({"--fault", "bit7"}), Port::SimDevice, 150, Ending::SweepEnd, 3},
-    {"hung up mid-sweep", "three points, then \"Time out\" once, -107.9 for the fourth point, and the run ends by "
-                          "itself (exit 3: a point timed out); the port named again works",
+    {"hung up mid-sweep",
+     "three points, then \"Time out\" once, -107.9 for the fourth point, and the run ends by "
+     "itself (exit 3: a point timed out); the port named again works",
      Echo({"--fault", "hangup", "--fault-after", "3"}), Port::SimLink, 300, Ending::ByItself, 3},
-    {"port held by another program", "\"Can't open serial port\" at once with the holder's name, exit 1; the holder measures on", kEcho,
-     Port::Held, 5000, Ending::ByItself, 0},
-    {"port missing", "\"Can't open serial port\" at once, \"no such device\", exit 1", {}, Port::Missing, 5000, Ending::ByItself, 0},
+    {"port held by another program",
+     "\"Can't open serial port\" at once with the holder's name, exit 1; the holder measures on", kEcho, Port::Held,
+     5000, Ending::ByItself, 0},
+    {"port missing",
+     "\"Can't open serial port\" at once, \"no such device\", exit 1",
+     {},
+     Port::Missing,
+     5000,
+     Ending::ByItself,
+     0},
 };
 
 // The rows whose run is still going some time after the first Ctrl-C.

@@ -47,15 +47,14 @@ TEST_P(PortTrouble, NamesTheDeviceTheReasonAndTheRemedy) {
   SimulatorProcess sim({"--model", "echo"});
   std::unique_ptr<ChildProcess> holder;
   if (row.trouble == Trouble::Held) {
-    holder = std::make_unique<ChildProcess>(QUENRIK_SWEEP, std::vector<std::string>{"--port", sim.DevicePath(),
-                                                                                      "--sweeps", "1000000"},
-                                              environment);
+    holder = std::make_unique<ChildProcess>(
+        QUENRIK_SWEEP, std::vector<std::string>{"--port", sim.DevicePath(), "--sweeps", "1000000"}, environment);
     ASSERT_TRUE(holder->WaitForLines(1, 5s)) << "the holding console measured nothing";
   }
   const std::string device = row.trouble == Trouble::Missing ? config.File("ttyUSB9") : sim.DevicePath();
-  ChildProcess console(QUENRIK_SWEEP, {"--port", device, "--timeout", "500"}, environment,
-                         row.trouble == Trouble::NoPermission ? std::function<bool()>(BecomeNobody)
-                                                              : std::function<bool()>());
+  ChildProcess console(
+      QUENRIK_SWEEP, {"--port", device, "--timeout", "500"}, environment,
+      row.trouble == Trouble::NoPermission ? std::function<bool()>(BecomeNobody) : std::function<bool()>());
   EXPECT_EQ(console.WaitForExit(10s), 1);
   const std::vector<std::string> err = console.ErrTexts();
   ASSERT_GE(err.size(), 2 + row.reasonLines.size() + 2) << testing::PrintToString(err);
@@ -91,9 +90,9 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(ListPorts, ListsThePortsAndHowToChooseOne) {
   TempFolder config;
-  const ProcessResult result = RunProgram(QUENRIK_SWEEP, {"--list-ports"},
-                                          {.environment = {{"XDG_CONFIG_HOME", config.Path()}, {"HOME", config.Path()}}},
-                                          10s);
+  const ProcessResult result = RunProgram(
+      QUENRIK_SWEEP, {"--list-ports"}, {.environment = {{"XDG_CONFIG_HOME", config.Path()}, {"HOME", config.Path()}}},
+      10s);
   EXPECT_EQ(result.exitCode, 0) << result.err;
   EXPECT_EQ(result.out.rfind("Serial ports on this machine:", 0), 0u) << result.out;
   EXPECT_NE(result.out.find("\nChoose one with the port= key"), std::string::npos) << result.out;

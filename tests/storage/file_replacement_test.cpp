@@ -128,15 +128,13 @@ const DiskFault kDiskFaults[] = {
      [](const std::string&) { return BecomeNobody(); }, nullptr},
     {"read-only folder without the file", fs::perms(0555), false, fs::perms::none,
      [](const std::string&) { return BecomeNobody(); }, "no file can be created in its folder"},
-    {"write-protected file", fs::perms(0777), true, fs::perms(0444),
-     [](const std::string&) { return BecomeNobody(); }, "the existing file can't be written"},
+    {"write-protected file", fs::perms(0777), true, fs::perms(0444), [](const std::string&) { return BecomeNobody(); },
+     "the existing file can't be written"},
     {"disk full", fs::perms(0755), true, fs::perms(0644), [](const std::string&) { return LimitFileSize(64); },
      "writing the file failed (is the disk full?)"},
     // In place on a full disk: the earlier contents are written back (the limit leaves room for exactly them).
     {"disk full in a read-only folder", fs::perms(0555), true, fs::perms(0666),
-     [](const std::string& target) {
-       return LimitFileSize(fs::file_size(target)) && BecomeNobody();
-     },
+     [](const std::string& target) { return LimitFileSize(fs::file_size(target)) && BecomeNobody(); },
      "writing the file failed (is the disk full?)"},
 };
 
@@ -328,7 +326,8 @@ TEST(SettingsFileOnAFifo, StartUpTakesTheDefaultsWithoutWaitingAndExitRefusesIt)
   const int status = RunInChild([&] {
     alarm(5);
     const storage::StoredSettings read = storage::ReadSettings(fifo, '.');
-    if (read.Title != storage::kDefaultSettings.Title || read.Range.Fmin != storage::kDefaultSettings.Range.Fmin) return 2;
+    if (read.Title != storage::kDefaultSettings.Title || read.Range.Fmin != storage::kDefaultSettings.Range.Fmin)
+      return 2;
     return SaveSettings(fifo) == "error: Unable to write to quenrik.ini" ? 0 : 3;
   });
   EXPECT_EQ(status, 0);

@@ -49,27 +49,30 @@ class IniFileTest : public testing::Test {
 };
 
 TEST_F(IniFileTest, ReadsNamesWithoutCaseAndValuesAsRawText) {
-  const storage::IniFile file = FromText(
-      "title=outside any section\n"
-      "[SeTTings]\n"
-      "; title=a comment\n"
-      "# title=another comment\n"
-      "just some words\n"
-      "=no key\n"
-      "  TITLE \t=\t a,b\\c \"q\" ;not a comment = still the value \t\n"
-      "Directory=C:\\Mereni\\Měření 1\n"
-      "port=\n"
-      "empty = \n"
-      "quoted=\"COM3\"\n"
-      "title=second occurrence\n"
-      "[ Range ]  trailing text\n"
-      "FMIN=1.5\n"
-      "[broken\n"
-      "fmax=2.5\n"
-      "[settings]\n"
-      "extra=from a repeated section\n"
-      "port=shadowed\n");
-  const struct { const char* section; const char* key; const char* value; } rows[] = {
+  const storage::IniFile file = FromText("title=outside any section\n"
+                                         "[SeTTings]\n"
+                                         "; title=a comment\n"
+                                         "# title=another comment\n"
+                                         "just some words\n"
+                                         "=no key\n"
+                                         "  TITLE \t=\t a,b\\c \"q\" ;not a comment = still the value \t\n"
+                                         "Directory=C:\\Mereni\\Měření 1\n"
+                                         "port=\n"
+                                         "empty = \n"
+                                         "quoted=\"COM3\"\n"
+                                         "title=second occurrence\n"
+                                         "[ Range ]  trailing text\n"
+                                         "FMIN=1.5\n"
+                                         "[broken\n"
+                                         "fmax=2.5\n"
+                                         "[settings]\n"
+                                         "extra=from a repeated section\n"
+                                         "port=shadowed\n");
+  const struct {
+    const char* section;
+    const char* key;
+    const char* value;
+  } rows[] = {
       {"settings", "title", "a,b\\c \"q\" ;not a comment = still the value"},
       {"Settings", "directory", "C:\\Mereni\\Měření 1"},
       {"SETTINGS", "port", ""},
@@ -81,9 +84,16 @@ TEST_F(IniFileTest, ReadsNamesWithoutCaseAndValuesAsRawText) {
   };
   for (const auto& row : rows) EXPECT_EQ(file.ReadString(row.section, row.key, "default"), row.value) << row.key;
 
-  const struct { const char* section; const char* key; } missing[] = {
-      {"Settings", "just some words"}, {"Settings", ""}, {"Settings", "; title"}, {"Range", "title"},
-      {"Nowhere", "title"}, {"", "title"}, {"broken", "fmax"}};
+  const struct {
+    const char* section;
+    const char* key;
+  } missing[] = {{"Settings", "just some words"},
+                 {"Settings", ""},
+                 {"Settings", "; title"},
+                 {"Range", "title"},
+                 {"Nowhere", "title"},
+                 {"", "title"},
+                 {"broken", "fmax"}};
   for (const auto& row : missing) EXPECT_EQ(file.ReadString(row.section, row.key, "default"), "default") << row.key;
 }
 
@@ -99,16 +109,31 @@ TEST_F(IniFileTest, ByteOrderMarkAndCrlfAreReadAndKept) {
 TEST_F(IniFileTest, ValuesAreCutTo2047Characters) {
   const std::string r = "ř";  // two bytes in UTF-8
   const std::string e = "€";  // three bytes in UTF-8
-  const struct { std::string value; std::string read; } rows[] = {
+  const struct {
+    std::string value;
+    std::string read;
+  } rows[] = {
       {std::string(2047, 'a'), std::string(2047, 'a')},
       {std::string(3000, 'a'), std::string(2047, 'a')},
       {std::string(2046, 'a') + r + "b", std::string(2046, 'a') + r},
       {std::string(2045, 'a') + r + "b", std::string(2045, 'a') + r + "b"},
-      {[&] { std::string s; for (int i = 0; i < 2100; ++i) s += r; return s; }(),
-       [&] { std::string s; for (int i = 0; i < 2047; ++i) s += r; return s; }()},
+      {[&] {
+         std::string s;
+         for (int i = 0; i < 2100; ++i) s += r;
+         return s;
+       }(),
+       [&] {
+         std::string s;
+         for (int i = 0; i < 2047; ++i) s += r;
+         return s;
+       }()},
       {std::string(2040, 'a') + e + e + e + e + e + e + e + e, std::string(2040, 'a') + e + e + e + e + e + e + e},
       {std::string(2046, 'a') + "\xFF\xFF", std::string(2046, 'a') + "\xFF"},  // not UTF-8: a byte is a character
-      {std::string(2041, 'a') + "m\xec\xf8" "en\xed" "1", std::string(2041, 'a') + "m\xec\xf8" "en\xed"},
+      {std::string(2041, 'a') + "m\xec\xf8"
+                                "en\xed"
+                                "1",
+       std::string(2041, 'a') + "m\xec\xf8"
+                                "en\xed"},
   };
   for (const auto& row : rows) {
     storage::IniFile file(path_);
@@ -119,46 +144,47 @@ TEST_F(IniFileTest, ValuesAreCutTo2047Characters) {
 }
 
 TEST_F(IniFileTest, WritingReplacesOnlyTheValueOfAHandEditedFile) {
-  storage::IniFile file = FromText(
-      "; Quenrik settings, edited by hand\r\n"
-      "\r\n"
-      "[SETTINGS]\r\n"
-      "Title = old name\r\n"
-      "colour=green ; mine\r\n"
-      "\r\n"
-      "[Other]\r\n"
-      "port=not this one\r\n"
-      "[range]\r\n"
-      "FMin\t=  1.5\r\n"
-      "# the end\r\n");
+  storage::IniFile file = FromText("; Quenrik settings, edited by hand\r\n"
+                                   "\r\n"
+                                   "[SETTINGS]\r\n"
+                                   "Title = old name\r\n"
+                                   "colour=green ; mine\r\n"
+                                   "\r\n"
+                                   "[Other]\r\n"
+                                   "port=not this one\r\n"
+                                   "[range]\r\n"
+                                   "FMin\t=  1.5\r\n"
+                                   "# the end\r\n");
   file.WriteString("Settings", "title", "Měření, 2\\b");
   file.WriteString("Settings", "port", "COM2");
   file.WriteString("Range", "fmin", "");
   file.WriteString("Range", "fmax", "2,5");
   file.WriteString("Settings", "colour", "red");
-  EXPECT_EQ(file.Text(),
-            "; Quenrik settings, edited by hand\r\n"
-            "\r\n"
-            "[SETTINGS]\r\n"
-            "Title = Měření, 2\\b\r\n"
-            "colour=red\r\n"
-            "port=COM2\r\n"
-            "\r\n"
-            "[Other]\r\n"
-            "port=not this one\r\n"
-            "[range]\r\n"
-            "FMin\t=  \r\n"
-            "fmax=2,5\r\n"
-            "# the end\r\n");
+  EXPECT_EQ(file.Text(), "; Quenrik settings, edited by hand\r\n"
+                         "\r\n"
+                         "[SETTINGS]\r\n"
+                         "Title = Měření, 2\\b\r\n"
+                         "colour=red\r\n"
+                         "port=COM2\r\n"
+                         "\r\n"
+                         "[Other]\r\n"
+                         "port=not this one\r\n"
+                         "[range]\r\n"
+                         "FMin\t=  \r\n"
+                         "fmax=2,5\r\n"
+                         "# the end\r\n");
   EXPECT_EQ(file.ReadString("range", "FMIN", "default"), "");
   EXPECT_EQ(file.ReadString("Other", "port", ""), "not this one");
 }
 
 TEST_F(IniFileTest, MissingKeysAndSectionsAreAdded) {
-  const struct { const char* before; const char* after; } rows[] = {
+  const struct {
+    const char* before;
+    const char* after;
+  } rows[] = {
       {"", "[Range]\nfmin=1\n"},
       {"[Settings]\ntitle=a", "[Settings]\ntitle=a\n\n[Range]\nfmin=1\n"},  // last line gets its line end
-      {"[Settings]\n\n", "[Settings]\n\n[Range]\nfmin=1\n"},             // no second blank line
+      {"[Settings]\n\n", "[Settings]\n\n[Range]\nfmin=1\n"},                // no second blank line
       {"[Range]\n; nothing yet\n[Settings]\n", "[Range]\nfmin=1\n; nothing yet\n[Settings]\n"},
       {"[Range]\nfmax=2\n\n; next\n[Settings]\n", "[Range]\nfmax=2\nfmin=1\n\n; next\n[Settings]\n"},
       {"[Range]\nfmax=2\n[Other]\n[range]\nmaxdb=5\n", "[Range]\nfmax=2\nfmin=1\n[Other]\n[range]\nmaxdb=5\n"},

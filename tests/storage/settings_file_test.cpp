@@ -46,18 +46,17 @@ TEST_F(SettingsFileTest, FirstStartGivesTheDefaultsAndTheExitWritesExactlyTheEig
   const storage::StoredSettings read = storage::ReadSettings(path, '.');
   ExpectSame(read, storage::StoredSettings{"Quenrik_mereni", "mereni1", "COM1", {10.695, 10.705, 0.1, -90, 5}});
   storage::WriteSettings(path, read, '.');
-  EXPECT_EQ(ReadWholeFile(path),
-            "[Settings]\n"
-            "directory=Quenrik_mereni\n"
-            "title=mereni1\n"
-            "port=COM1\n"
-            "\n"
-            "[Range]\n"
-            "fmin=10.695\n"
-            "fmax=10.705\n"
-            "freqstep=0.1\n"
-            "mindb=-90\n"
-            "maxdb=5\n");
+  EXPECT_EQ(ReadWholeFile(path), "[Settings]\n"
+                                 "directory=Quenrik_mereni\n"
+                                 "title=mereni1\n"
+                                 "port=COM1\n"
+                                 "\n"
+                                 "[Range]\n"
+                                 "fmin=10.695\n"
+                                 "fmax=10.705\n"
+                                 "freqstep=0.1\n"
+                                 "mindb=-90\n"
+                                 "maxdb=5\n");
   ExpectSame(storage::ReadSettings(path, '.'), read);
 }
 
@@ -72,15 +71,26 @@ TEST_F(SettingsFileTest, EmptyTextsStayEmptyWhileAnEmptyNumberTakesItsDefault) {
 }
 
 TEST_F(SettingsFileTest, NumbersThatCannotBeReadTakeTheirDefaults) {
-  const struct { const char* text; double fmin; } rows[] = {
-      {"0.12345678901234567", 0.12345678901234567}, {"2E1", 20}, {"1e-3", 0.001}, {"-1.5", -1.5}, {".", 0},
-      {"1e-400", 0},
-      {"1e400", 10.695},  // beyond a double: the default, not an error at every start
-      {"-1e400", 10.695},
-      // 15 digits round these up past the largest double: the window could never read its own text back.
-      {"1.7976931348623157e308", 10.695}, {"-1.79769313486232E308", 10.695}, {"1.7976931348623E308", 1.7976931348623E308},
-      {"abc", 10.695}, {"12.5 MHz", 10.695}, {"1,5", 10.695}, {"1 000", 10.695},
-      {"\"1.5\"", 10.695}};
+  const struct {
+    const char* text;
+    double fmin;
+  } rows[] = {{"0.12345678901234567", 0.12345678901234567},
+              {"2E1", 20},
+              {"1e-3", 0.001},
+              {"-1.5", -1.5},
+              {".", 0},
+              {"1e-400", 0},
+              {"1e400", 10.695},  // beyond a double: the default, not an error at every start
+              {"-1e400", 10.695},
+              // 15 digits round these up past the largest double: the window could never read its own text back.
+              {"1.7976931348623157e308", 10.695},
+              {"-1.79769313486232E308", 10.695},
+              {"1.7976931348623E308", 1.7976931348623E308},
+              {"abc", 10.695},
+              {"12.5 MHz", 10.695},
+              {"1,5", 10.695},
+              {"1 000", 10.695},
+              {"\"1.5\"", 10.695}};
   for (const auto& row : rows)
     EXPECT_EQ(ReadText(std::string("[Range]\nfmin=") + row.text + "\n", '.').Range.Fmin, row.fmin) << row.text;
 }
@@ -90,9 +100,14 @@ TEST_F(SettingsFileTest, TheSeparatorOfTheFileMustBeTheLocalesOne) {
   const std::string pointFile = RangeFile("1.5", "2.5", "0.01", "-80", "10");
   const sweep::RangeSettings fractionsDefault{10.695, 10.705, 0.1, -80, 10};
   const sweep::RangeSettings asWritten{1.5, 2.5, 0.01, -80, 10};
-  const struct { const std::string* file; char separator; sweep::RangeSettings range; } rows[] = {
-      {&commaFile, ',', asWritten}, {&commaFile, '.', fractionsDefault},
-      {&pointFile, '.', asWritten}, {&pointFile, ',', fractionsDefault}};
+  const struct {
+    const std::string* file;
+    char separator;
+    sweep::RangeSettings range;
+  } rows[] = {{&commaFile, ',', asWritten},
+              {&commaFile, '.', fractionsDefault},
+              {&pointFile, '.', asWritten},
+              {&pointFile, ',', fractionsDefault}};
   for (const auto& row : rows) {
     const storage::StoredSettings read = ReadText(*row.file, row.separator);
     ExpectSame(read, storage::StoredSettings{"Quenrik_mereni", "mereni1", "COM1", row.range});
@@ -114,20 +129,19 @@ TEST_F(SettingsFileTest, NumbersAreWrittenInTheGeneralFormatWithTheSeparator) {
 }
 
 TEST_F(SettingsFileTest, AHandEditedFileKeepsEverythingButTheEightValues) {
-  WriteWholeFile(path_,
-                 "; my instrument\r\n"
-                 "[settings]\r\n"
-                 "Port = COM3\r\n"
-                 "Directory=/data/Měření, A\\b\r\n"
-                 "mine=kept\r\n"
-                 "\r\n"
-                 "[Printer]\r\n"
-                 "fmin=not a range value\r\n"
-                 "\r\n"
-                 "[RANGE]\r\n"
-                 "FREQSTEP=2E1\r\n"
-                 "maxdb = 10 \r\n"
-                 "; the end\r\n");
+  WriteWholeFile(path_, "; my instrument\r\n"
+                        "[settings]\r\n"
+                        "Port = COM3\r\n"
+                        "Directory=/data/Měření, A\\b\r\n"
+                        "mine=kept\r\n"
+                        "\r\n"
+                        "[Printer]\r\n"
+                        "fmin=not a range value\r\n"
+                        "\r\n"
+                        "[RANGE]\r\n"
+                        "FREQSTEP=2E1\r\n"
+                        "maxdb = 10 \r\n"
+                        "; the end\r\n");
   const storage::StoredSettings read = storage::ReadSettings(path_, '.');
   EXPECT_EQ(read.PortName, "COM3");
   EXPECT_EQ(read.Directory, "/data/Měření, A\\b");
@@ -138,24 +152,23 @@ TEST_F(SettingsFileTest, AHandEditedFileKeepsEverythingButTheEightValues) {
   atExit.Title = "Filter 2";
   atExit.Range.Fmin = 1;
   storage::WriteSettings(path_, atExit, '.');
-  EXPECT_EQ(ReadWholeFile(path_),
-            "; my instrument\r\n"
-            "[settings]\r\n"
-            "Port = COM3\r\n"
-            "Directory=/data/Měření, A\\b\r\n"
-            "mine=kept\r\n"
-            "title=Filter 2\r\n"
-            "\r\n"
-            "[Printer]\r\n"
-            "fmin=not a range value\r\n"
-            "\r\n"
-            "[RANGE]\r\n"
-            "FREQSTEP=20\r\n"
-            "maxdb = 10\r\n"
-            "fmin=1\r\n"
-            "fmax=10.705\r\n"
-            "mindb=-90\r\n"
-            "; the end\r\n");
+  EXPECT_EQ(ReadWholeFile(path_), "; my instrument\r\n"
+                                  "[settings]\r\n"
+                                  "Port = COM3\r\n"
+                                  "Directory=/data/Měření, A\\b\r\n"
+                                  "mine=kept\r\n"
+                                  "title=Filter 2\r\n"
+                                  "\r\n"
+                                  "[Printer]\r\n"
+                                  "fmin=not a range value\r\n"
+                                  "\r\n"
+                                  "[RANGE]\r\n"
+                                  "FREQSTEP=20\r\n"
+                                  "maxdb = 10\r\n"
+                                  "fmin=1\r\n"
+                                  "fmax=10.705\r\n"
+                                  "mindb=-90\r\n"
+                                  "; the end\r\n");
 }
 
 TEST_F(SettingsFileTest, AMissingFolderKeyIsWrittenBackAsTheDefault) {

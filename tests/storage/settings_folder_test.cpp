@@ -14,7 +14,10 @@ TEST(DialogFolder, RelativeToHomeAndUpToAnExistingFolder) {
   std::filesystem::create_directories(home.Path() / "Quenrik_mereni/2024");
   WriteWholeFile(home.File("Quenrik_mereni/a-file"), "");
   const std::string h = home.Path().string();
-  const struct { std::string folder; std::string opens; } rows[] = {
+  const struct {
+    std::string folder;
+    std::string opens;
+  } rows[] = {
       {"", h},
       {"Quenrik_mereni", h + "/Quenrik_mereni"},
       {"Quenrik_mereni/", h + "/Quenrik_mereni"},

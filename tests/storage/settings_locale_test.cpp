@@ -49,9 +49,8 @@ TEST(SettingsLocale, ACommaLocaleReadsAndWritesCommas) {
   storage::StoredSettings settings = storage::ReadSettings(path, separator);
   settings.Range.Fstep = 0.00005;
   storage::WriteSettings(path, settings, separator);
-  EXPECT_EQ(ReadWholeFile(path),
-            "[Settings]\ndirectory=Quenrik_mereni\ntitle=mereni1\nport=COM1\n\n"
-            "[Range]\nfmin=10,695\nfmax=10,705\nfreqstep=5E-5\nmindb=-90\nmaxdb=5\n");
+  EXPECT_EQ(ReadWholeFile(path), "[Settings]\ndirectory=Quenrik_mereni\ntitle=mereni1\nport=COM1\n\n"
+                                 "[Range]\nfmin=10,695\nfmax=10,705\nfreqstep=5E-5\nmindb=-90\nmaxdb=5\n");
   const storage::StoredSettings back = storage::ReadSettings(path, separator);
   EXPECT_EQ(back.Range.Fmin, 10.695);
   EXPECT_EQ(back.Range.Fstep, 0.00005);

@@ -21,16 +21,12 @@ class ScopedEnvironment {
     const char* old = std::getenv(name);
     if (old != nullptr) old_ = old;
     hadOld_ = old != nullptr;
-    if (value != nullptr)
-      ::setenv(name, value, 1);
-    else
-      ::unsetenv(name);
+    if (value != nullptr) ::setenv(name, value, 1);
+    else ::unsetenv(name);
   }
   ~ScopedEnvironment() {
-    if (hadOld_)
-      ::setenv(name_, old_.c_str(), 1);
-    else
-      ::unsetenv(name_);
+    if (hadOld_) ::setenv(name_, old_.c_str(), 1);
+    else ::unsetenv(name_);
   }
 
  private:

@@ -79,9 +79,10 @@ class FakeSweepView : public sweep::SweepView {
     fields[sweep::EditField::edFstep] = fstep;
   }
 
-  std::map<sweep::EditField, std::string> fields{{sweep::EditField::edJmeno, "mereni1"}, {sweep::EditField::edFmin, "10.695"},
-                                          {sweep::EditField::edFmax, "10.705"},   {sweep::EditField::edFstep, "0.1"},
-                                          {sweep::EditField::edMindb, "-90"},     {sweep::EditField::edMaxdb, "5"}};
+  std::map<sweep::EditField, std::string> fields{
+      {sweep::EditField::edJmeno, "mereni1"}, {sweep::EditField::edFmin, "10.695"},
+      {sweep::EditField::edFmax, "10.705"},   {sweep::EditField::edFstep, "0.1"},
+      {sweep::EditField::edMindb, "-90"},     {sweep::EditField::edMaxdb, "5"}};
   chart::ChartModel chart;
   std::map<int, std::string> status;
   std::vector<std::pair<std::string, std::string>> messages;  // text, caption

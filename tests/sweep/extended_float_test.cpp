@@ -35,7 +35,12 @@ TEST(ExtendedFloat, DoublesAndIntegersConvertExactly) {
 
 TEST(ExtendedFloat, OperationsRoundOnceToNearestEvenAt64Bits) {
   const Extended two64 = Extended::FromInt(std::int64_t{1} << 62) * Extended::FromInt(4);
-  const struct { const char* what; Extended result; std::int32_t exponent; std::uint64_t significand; } rows[] = {
+  const struct {
+    const char* what;
+    Extended result;
+    std::int32_t exponent;
+    std::uint64_t significand;
+  } rows[] = {
       {"2^64 + 1, a tie, to even below", two64 + Extended::FromInt(1), 64, 0x8000000000000000ULL},
       {"2^64 + 3, a tie, to even above", two64 + Extended::FromInt(3), 64, 0x8000000000000002ULL},
       {"1 / 3", Extended::FromInt(1) / Extended::FromInt(3), -2, 0xAAAAAAAAAAAAAAABULL},
@@ -43,8 +48,8 @@ TEST(ExtendedFloat, OperationsRoundOnceToNearestEvenAt64Bits) {
       {"(2 - 2^-63)^2", Extended::FromParts(false, 0, ~0ULL) * Extended::FromParts(false, 0, ~0ULL), 1,
        0xFFFFFFFFFFFFFFFEULL},
       {"1 - 2^-65, a tie, to even", Extended::FromInt(1) - Power2(-65), 0, 0x8000000000000000ULL},
-      {"1 - (2^-65 + 2^-128), past the tie", Extended::FromInt(1) - Extended::FromParts(false, -65, 0x8000000000000001ULL),
-       -1, 0xFFFFFFFFFFFFFFFFULL},
+      {"1 - (2^-65 + 2^-128), past the tie",
+       Extended::FromInt(1) - Extended::FromParts(false, -65, 0x8000000000000001ULL), -1, 0xFFFFFFFFFFFFFFFFULL},
       {"1 - 2^-200, the far operand as a sticky bit", Extended::FromInt(1) - Power2(-200), 0, 0x8000000000000000ULL},
       {"3 - 2, exact cancellation", Extended::FromInt(3) - Extended::FromInt(2), 0, 0x8000000000000000ULL},
       {"0.1 * 1000 + 0.5", Extended::FromDouble(0.1) * Extended::FromInt(1000) + Extended::FromDouble(0.5), 6,
@@ -59,7 +64,11 @@ TEST(ExtendedFloat, OperationsRoundOnceToNearestEvenAt64Bits) {
 TEST(ExtendedFloat, RoundsToDoubleWithSubnormalsAndOverflow) {
   const Extended one = Extended::FromInt(1);
   const Extended half = Extended::FromDouble(0.5);
-  const struct { const char* what; Extended value; double expected; } rows[] = {
+  const struct {
+    const char* what;
+    Extended value;
+    double expected;
+  } rows[] = {
       {"1 + 2^-53, a tie, to even", one + Power2(-53), 1.0},
       {"1 + 2^-53 + 2^-63, past the tie", one + Power2(-53) + Power2(-63), 1.0 + 0x1p-52},
       {"half the smallest subnormal, a tie, to zero", Extended::FromDouble(kMinSubnormal) * half, 0.0},
@@ -88,7 +97,11 @@ TEST(ExtendedFloat, ZerosInfinitiesAndNaNsAsTheX87FormatGivesThem) {
   const Extended nanPayload1 = Extended::FromDouble(std::bit_cast<double>(0x7FF0000000000001ULL));  // signalling
   const Extended nanPayload2Negative = Extended::FromDouble(std::bit_cast<double>(0xFFF8000000000002ULL));
   const Extended nanPayload1Negative = Extended::FromDouble(std::bit_cast<double>(0xFFF8000000000001ULL));
-  const struct { const char* what; Extended value; std::uint64_t bits; } rows[] = {
+  const struct {
+    const char* what;
+    Extended value;
+    std::uint64_t bits;
+  } rows[] = {
       {"-0 + -0", minusZero + minusZero, 0x8000000000000000ULL},
       {"3 - 3", three - three, 0},
       {"-0 - +0", minusZero - zero, 0x8000000000000000ULL},
@@ -111,7 +124,10 @@ TEST(ExtendedFloat, ZerosInfinitiesAndNaNsAsTheX87FormatGivesThem) {
 TEST(ExtendedFloat, TruncatesTowardZeroAndSaturates) {
   constexpr std::int32_t kMaxInt = std::numeric_limits<std::int32_t>::max();
   constexpr std::int32_t kMinInt = std::numeric_limits<std::int32_t>::min();
-  const struct { Extended value; std::int32_t whole; } rows[] = {
+  const struct {
+    Extended value;
+    std::int32_t whole;
+  } rows[] = {
       {Extended::FromDouble(0.9), 0},
       {Extended::FromDouble(-0.9), 0},
       {Extended::FromDouble(-999.5), -999},

@@ -79,7 +79,8 @@ class CaseDrawer {
   double Frequency() {
     switch (Between(0, 9)) {
       case 0: return AnyDouble();
-      case 1: return Nudge(std::ldexp(static_cast<double>(Between(1, 1LL << 53)), static_cast<int>(Between(-1100, 1000))));
+      case 1:
+        return Nudge(std::ldexp(static_cast<double>(Between(1, 1LL << 53)), static_cast<int>(Between(-1100, 1000))));
       case 2: return Decimal(1LL << 40);
       default: return Decimal(150'000'000);
     }
@@ -91,7 +92,9 @@ class CaseDrawer {
     switch (Between(0, 9)) {
       case 0: step = AnyDouble(); break;
       case 1: step = Decimal(10'000'000); break;
-      case 2: step = std::ldexp(static_cast<double>(Between(1, 1LL << 53)), static_cast<int>(Between(-1130, 1000))); break;
+      case 2:
+        step = std::ldexp(static_cast<double>(Between(1, 1LL << 53)), static_cast<int>(Between(-1130, 1000)));
+        break;
       default: step = kSteps[Between(0, std::size(kSteps) - 1)]; break;
     }
     return OneIn(8) ? -step : step;
@@ -167,7 +170,8 @@ void PointFrequencyCase(CaseDrawer& draw, Tally& tally) {
       break;
     }
     case 1:  // next to the top of the double range
-      fstep = std::ldexp(static_cast<double>(draw.Between(1LL << 52, 1LL << 53)), static_cast<int>(draw.Between(960, 971)));
+      fstep = std::ldexp(static_cast<double>(draw.Between(1LL << 52, 1LL << 53)),
+                         static_cast<int>(draw.Between(960, 971)));
       fmin = draw.OneIn(2) ? -fstep * index : draw.Frequency();
       break;
     default: break;
@@ -203,9 +207,8 @@ void CheckMegahertzFromKhz(Tally& tally, std::int32_t khz) {
   const double mine = portable::MegahertzFromKhz(khz);
   const double x87 = reference::MegahertzFromKhz(khz);
   tally.CountDouble(SameBits(khz * 0.001, x87));
-  tally.Record(SameBits(mine, x87), [&] {
-    return "MegahertzFromKhz(" + std::to_string(khz) + ") = " + Hex(mine) + ", x87 " + Hex(x87);
-  });
+  tally.Record(SameBits(mine, x87),
+               [&] { return "MegahertzFromKhz(" + std::to_string(khz) + ") = " + Hex(mine) + ", x87 " + Hex(x87); });
 }
 
 void CheckPointCount(Tally& tally, double fmin, double fmax, double fstep) {
@@ -218,8 +221,8 @@ void CheckPointCount(Tally& tally, double fmin, double fmax, double fstep) {
     char text[160];
     std::snprintf(text, sizeof text, " quotient %d %04x %016" PRIx64 ", x87 %d %04x %016" PRIx64, quotient.negative,
                   quotient.biasedExponent, quotient.significand, x87.negative, x87.biasedExponent, x87.significand);
-    return "PointCount(" + Hex(fmin) + ", " + Hex(fmax) + ", " + Hex(fstep) + ") = " + std::to_string(mine) +
-           ", x87 " + std::to_string(x87Count) + text;
+    return "PointCount(" + Hex(fmin) + ", " + Hex(fmax) + ", " + Hex(fstep) + ") = " + std::to_string(mine) + ", x87 " +
+           std::to_string(x87Count) + text;
   });
 }
 
@@ -238,23 +241,22 @@ void CheckLevel(Tally& tally, std::int64_t value) {
   const double x87 = reference::LevelFromValue(value);
   const bool sameWhole = portable::WholeDb(mine) == reference::WholeDb(x87);
   tally.CountDouble(SameBits((static_cast<double>(value) - 1769.0) * 0.061, x87));
-  tally.Record(SameBits(mine, x87) && sameWhole, [&] {
-    return "LevelFromValue(" + std::to_string(value) + ") = " + Hex(mine) + ", x87 " + Hex(x87);
-  });
+  tally.Record(SameBits(mine, x87) && sameWhole,
+               [&] { return "LevelFromValue(" + std::to_string(value) + ") = " + Hex(mine) + ", x87 " + Hex(x87); });
 }
 
 std::vector<Tally> WorkedNumbers() {
-  Tally khz{"kHz value"}, megahertz{"MHz from kHz"}, count{"point count"}, frequency{"point frequency"},
-      level{"level"};
-  for (double f : {10.695, 10.6955, 10.6965, 0.0005, 150.0, -1.0, 10.799999999999999, 10.8, 0.0, 10.705,
-                   2147483.6475, -1e12}) {
+  Tally khz{"kHz value"}, megahertz{"MHz from kHz"}, count{"point count"}, frequency{"point frequency"}, level{"level"};
+  for (double f :
+       {10.695, 10.6955, 10.6965, 0.0005, 150.0, -1.0, 10.799999999999999, 10.8, 0.0, 10.705, 2147483.6475, -1e12}) {
     CheckKhzValue(khz, f);
   }
   for (std::int32_t k : {10695, 10705, 10800, 150000, -999, 1, 0, 200000, -200000}) CheckMegahertzFromKhz(megahertz, k);
-  const struct { double fmin, fmax, fstep; } ranges[] = {
-      {10.695, 10.705, 0.1}, {10.6, 10.8, 0.1}, {10.6, 10.7, 0.1}, {10.6, 10.8, 0.001}, {10, 20, 1},
-      {10, 20, 0.3},         {0.1, 0.3, 0.1},   {1, 150, 0.01},    {5, 5, 1},           {10.705, 10.695, 0.1},
-      {10.8, 10.6, 0.1},     {20, 10, -1},      {5, 5, 0},         {1, 150, 0.001}};
+  const struct {
+    double fmin, fmax, fstep;
+  } ranges[] = {{10.695, 10.705, 0.1}, {10.6, 10.8, 0.1}, {10.6, 10.7, 0.1}, {10.6, 10.8, 0.001}, {10, 20, 1},
+                {10, 20, 0.3},         {0.1, 0.3, 0.1},   {1, 150, 0.01},    {5, 5, 1},           {10.705, 10.695, 0.1},
+                {10.8, 10.6, 0.1},     {20, 10, -1},      {5, 5, 0},         {1, 150, 0.001}};
   for (const auto& r : ranges) {
     CheckPointCount(count, r.fmin, r.fmax, r.fstep);
     const auto points = std::min(portable::PointCount(r.fmin, r.fmax, r.fstep), 200'000);
@@ -266,8 +268,7 @@ std::vector<Tally> WorkedNumbers() {
 
 std::vector<Tally> RandomCases(std::uint64_t seed, std::uint64_t casesPerFormula) {
   CaseDrawer draw(seed);
-  Tally khz{"kHz value"}, megahertz{"MHz from kHz"}, count{"point count"}, frequency{"point frequency"},
-      level{"level"};
+  Tally khz{"kHz value"}, megahertz{"MHz from kHz"}, count{"point count"}, frequency{"point frequency"}, level{"level"};
   for (std::uint64_t n = 0; n < casesPerFormula; ++n) {
     KhzCase(draw, khz);
     CheckMegahertzFromKhz(megahertz, static_cast<std::int32_t>(draw.Bits()));
@@ -284,17 +285,24 @@ std::vector<Tally> ExhaustiveCases() {
   for (std::int64_t v = 0; v <= 0xFFFF; ++v) CheckLevel(level, v);
   for (std::int32_t k = -200'000; k <= 200'000; ++k) CheckMegahertzFromKhz(megahertz, k);
   // Zeros, infinities, NaNs with payloads and either sign, the ends of the double range, ordinary values.
-  std::vector<double> operands = {0.0, 1.0, 0.1, 150.0, 0.5, std::numeric_limits<double>::denorm_min(),
-                                  std::numeric_limits<double>::min(), std::numeric_limits<double>::max(),
-                                  std::numeric_limits<double>::infinity(), 2147483.6475};
+  std::vector<double> operands = {0.0,
+                                  1.0,
+                                  0.1,
+                                  150.0,
+                                  0.5,
+                                  std::numeric_limits<double>::denorm_min(),
+                                  std::numeric_limits<double>::min(),
+                                  std::numeric_limits<double>::max(),
+                                  std::numeric_limits<double>::infinity(),
+                                  2147483.6475};
   for (std::uint64_t nan : {0x7FF8000000000000ULL, 0x7FF8000000000001ULL, 0x7FF8000000000002ULL, 0x7FFFFFFFFFFFFFFFULL})
     operands.push_back(std::bit_cast<double>(nan));
   for (std::size_t i = 0, n = operands.size(); i < n; ++i) operands.push_back(-operands[i]);
   for (double a : operands) {
     CheckKhzValue(special, a);
     for (double b : operands) {
-      for (std::int32_t index : {0, 1, -1, 20000, std::numeric_limits<std::int32_t>::max(),
-                                 std::numeric_limits<std::int32_t>::min()}) {
+      for (std::int32_t index :
+           {0, 1, -1, 20000, std::numeric_limits<std::int32_t>::max(), std::numeric_limits<std::int32_t>::min()}) {
         CheckPointFrequency(special, index, a, b);
       }
       for (double c : operands) CheckPointCount(special, a, b, c);

@@ -22,8 +22,8 @@ int main(int argc, char** argv) {
   std::uint64_t differences = 0;
   auto print = [&](const char* part, const std::vector<numeric_differential::Tally>& tallies) {
     for (const auto& tally : tallies) {
-      std::printf("%-10s %-45s %11" PRIu64 " cases %4" PRIu64 " differences (double precision: %" PRIu64 ")\n",
-                  part, tally.formula.c_str(), tally.cases, tally.differences, tally.doubleDiffers);
+      std::printf("%-10s %-45s %11" PRIu64 " cases %4" PRIu64 " differences (double precision: %" PRIu64 ")\n", part,
+                  tally.formula.c_str(), tally.cases, tally.differences, tally.doubleDiffers);
       for (const auto& what : tally.firstDifferences) std::printf("    %s\n", what.c_str());
       differences += tally.differences;
     }

@@ -140,7 +140,7 @@ TEST(SweepRun, StopDuringTheFirstPointFinishesTheSweep) {
 }
 
 TEST(SweepRun, SweepsRepeatUntilStopThenEndAtTheSweepsEnd) {
-  Fixture f;  // default range: 2 points per sweep
+  Fixture f;    // default range: 2 points per sweep
   f.StopAt(5);  // first point of the third sweep
   f.run.btnRunClick();
   EXPECT_EQ(f.instrument.sent.size(), 6u);
@@ -214,11 +214,15 @@ TEST(SweepRun, StartDuringARunIsIgnored) {
 }
 
 TEST(SweepRun, UnmeasurableRangesAreRefusedBeforeAnythingChanges) {
-  const struct { const char* fmin; const char* fmax; const char* fstep; } rows[] = {
+  const struct {
+    const char* fmin;
+    const char* fmax;
+    const char* fstep;
+  } rows[] = {
       {"10.8", "10.6", "0.1"},  // no point
       {"10.6", "10.8", "-0.1"},
-      {"5", "5", "0"},          // 0 / 0
-      {"1", "150", "0.001"},    // 149,001 points
+      {"5", "5", "0"},        // 0 / 0
+      {"1", "150", "0.001"},  // 149,001 points
   };
   for (const auto& row : rows) {
     Fixture f;
@@ -312,14 +316,13 @@ TEST_P(FailingInstrument, ThreeTimedOutPointsInARowEndTheRunWithOneMessage) {
   Fixture f;
   f.view.SetRange("10.6", "10.8", "0.001");
   f.instrument.onRead = [&](int point) {
-    f.instrument.timeOutEveryRead =
-        std::find(row.timedOutPoints.begin(), row.timedOutPoints.end(), point) != row.timedOutPoints.end();
+    f.instrument.timeOutEveryRead = std::find(row.timedOutPoints.begin(), row.timedOutPoints.end(), point) !=
+                                    row.timedOutPoints.end();
   };
   f.run.btnRunClick();  // no Stop: the run must end by itself
   EXPECT_EQ(f.instrument.sent.size(), row.pointsSent);
-  EXPECT_EQ(f.view.messages,
-            (std::vector<std::pair<std::string, std::string>>{
-                {"No answer from /dev/ttyUSB0 for 3 points in a row: the run is stopped.", "Error"}}));
+  EXPECT_EQ(f.view.messages, (std::vector<std::pair<std::string, std::string>>{
+                                 {"No answer from /dev/ttyUSB0 for 3 points in a row: the run is stopped.", "Error"}}));
   EXPECT_FALSE(f.state.Running);
   EXPECT_TRUE(f.view.buttonsEnabled);
   EXPECT_EQ(f.view.status[0], "");
@@ -328,12 +331,12 @@ TEST_P(FailingInstrument, ThreeTimedOutPointsInARowEndTheRunWithOneMessage) {
   EXPECT_EQ(f.view.points.size(), row.pointsSent);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, FailingInstrument,
-    ::testing::Values(FailingInstrumentCase{"from_the_first_point", {0, 1, 2, 3, 4}, 3},
-                      FailingInstrumentCase{"one_good_reply_resets_the_count", {0, 1, 3, 4, 6, 7, 8, 9}, 9},
-                      FailingInstrumentCase{"after_good_points", {10, 11, 12, 13}, 13}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Table, FailingInstrument,
+                         ::testing::Values(FailingInstrumentCase{"from_the_first_point", {0, 1, 2, 3, 4}, 3},
+                                           FailingInstrumentCase{
+                                               "one_good_reply_resets_the_count", {0, 1, 3, 4, 6, 7, 8, 9}, 9},
+                                           FailingInstrumentCase{"after_good_points", {10, 11, 12, 13}, 13}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(SweepRun, TimedOutPointsCountAcrossSweeps) {
   Fixture f;  // 2 points per sweep

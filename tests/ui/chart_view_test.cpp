@@ -38,8 +38,16 @@ TEST(ChartView, CurveIsGreenAndClippedToThePlotArea) {
   chart::ChartModel model = ModelWithAxes(10, 20, -80, 0);
   model.SetTitleFromName("Test");
   // Inside, then out below, above, beyond both ends and far away: every border is crossed.
-  for (const auto& [f, level] : std::vector<std::pair<double, double>>{
-           {5, -40}, {11, -40}, {12, -20}, {13, -150}, {14, 30}, {15, -60}, {16, -30}, {17, 1e12}, {18, -50}, {25, -45}})
+  for (const auto& [f, level] : std::vector<std::pair<double, double>>{{5, -40},
+                                                                       {11, -40},
+                                                                       {12, -20},
+                                                                       {13, -150},
+                                                                       {14, 30},
+                                                                       {15, -60},
+                                                                       {16, -30},
+                                                                       {17, 1e12},
+                                                                       {18, -50},
+                                                                       {25, -45}})
     model.AddPoint(f, level);
   ui::ChartView view(model);
   view.resize(kSmallestChart);
@@ -110,13 +118,20 @@ TEST(AxisLabelText, GroupsThousandsAndKeepsAtMostThreeDecimals) {
     QLocale locale;
     const char* text;
   } rows[] = {
-      {1000.5, german, "1.000,5"},        {1000.5, english, "1,000.5"},       {150000000, english, "150,000,000"},
-      {10.705, english, "10.705"},        {10.7, english, "10.7"},            {-90, english, "-90"},
-      {1234567.125, german, "1.234.567,125"}, {0.1 + 0.2, english, "0.3"},   {-0.0001, english, "0"},
-      {0.00049, german, "0"},             {1234.0001, english, "1,234"},      {1234.5, QLocale::c(), "1,234.5"},
+      {1000.5, german, "1.000,5"},
+      {1000.5, english, "1,000.5"},
+      {150000000, english, "150,000,000"},
+      {10.705, english, "10.705"},
+      {10.7, english, "10.7"},
+      {-90, english, "-90"},
+      {1234567.125, german, "1.234.567,125"},
+      {0.1 + 0.2, english, "0.3"},
+      {-0.0001, english, "0"},
+      {0.00049, german, "0"},
+      {1234.0001, english, "1,234"},
+      {1234.5, QLocale::c(), "1,234.5"},
   };
-  for (const auto& row : rows)
-    EXPECT_EQ(ui::AxisLabelText(row.value, row.locale).toStdString(), row.text) << row.value;
+  for (const auto& row : rows) EXPECT_EQ(ui::AxisLabelText(row.value, row.locale).toStdString(), row.text) << row.value;
 }
 
 TEST(ChartView, LabelsCarryTheLocalesSeparators) {
@@ -125,7 +140,8 @@ TEST(ChartView, LabelsCarryTheLocalesSeparators) {
     const char* maximumLabel;
     QRegularExpression number;
   } rows[] = {
-      {QLocale(QLocale::German, QLocale::Germany), "1.000,5", QRegularExpression("^-?\\d{1,3}(\\.\\d{3})*(,\\d{1,3})?$")},
+      {QLocale(QLocale::German, QLocale::Germany), "1.000,5",
+       QRegularExpression("^-?\\d{1,3}(\\.\\d{3})*(,\\d{1,3})?$")},
       {QLocale(QLocale::English, QLocale::UnitedStates), "1,000.5",
        QRegularExpression("^-?\\d{1,3}(,\\d{3})*(\\.\\d{1,3})?$")},
   };
@@ -274,8 +290,7 @@ TEST(ChartView, ScreenAfterClearsAndInsertionsShowsWhatAFullRedrawShows) {
   const auto expectScreenLikeFreshChart = [&](const char* after) {
     view.Refresh();
     QApplication::processEvents();
-    const QImage screen =
-        view.screen()->grabWindow(view.winId()).toImage().convertToFormat(QImage::Format_RGB32);
+    const QImage screen = view.screen()->grabWindow(view.winId()).toImage().convertToFormat(QImage::Format_RGB32);
     ui::ChartView fresh(model);
     fresh.resize(view.size());
     ShowExposed(fresh);

@@ -50,14 +50,15 @@ PdfSummary Summarise(const QString& path) {
   const QString text = QString::fromLatin1(pdf);
   for (auto page = QRegularExpression("/Type\\s*/Page(?!s)").globalMatch(text); page.hasNext(); page.next())
     ++summary.pages;
-  const auto box = QRegularExpression("/MediaBox\\s*\\[\\s*0\\s+0\\s+([0-9.]+)\\s+([0-9.]+)\\s*\\]")
-                       .match(text);
+  const auto box = QRegularExpression("/MediaBox\\s*\\[\\s*0\\s+0\\s+([0-9.]+)\\s+([0-9.]+)\\s*\\]").match(text);
   if (box.hasMatch()) {
     summary.mediaWidth = box.captured(1).toDouble();
     summary.mediaHeight = box.captured(2).toDouble();
   }
   // The job name is the document title, written in UTF-16.
-  const QByteArray utf16Title("\xFE\xFF\0C\0h\0a\0r\0t\0" "1", 14);
+  const QByteArray utf16Title("\xFE\xFF\0C\0h\0a\0r\0t\0"
+                              "1",
+                              14);
   summary.titledChart1 = pdf.contains("/Title (" + utf16Title + ")") || pdf.contains("/Title (Chart1)");
   return summary;
 }
@@ -77,7 +78,8 @@ class PrintChartTest : public ::testing::Test {
 
 TEST_F(PrintChartTest, OneLandscapePageAndTheOrientationPutBack) {
   for (const QPageLayout::Orientation before : {QPageLayout::Portrait, QPageLayout::Landscape}) {
-    const QString path = QString::fromStdString(folder_.File(before == QPageLayout::Portrait ? "portrait.pdf" : "landscape.pdf"));
+    const QString path =
+        QString::fromStdString(folder_.File(before == QPageLayout::Portrait ? "portrait.pdf" : "landscape.pdf"));
     PdfPrinters printers(path, before);
     view_.Print(&printers);
     EXPECT_EQ(printers.Orientation(), before);
