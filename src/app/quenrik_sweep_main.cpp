@@ -190,7 +190,7 @@ int Run(const Options& options) {
 
   instrument::QtSerialPort port;
   instrument::InstrumentLink link(port, state, view, options.timeoutMs, instrument::SystemPortDevices(),
-                                 instrument::CantOpenPortDetail);
+                                  instrument::CantOpenPortDetail);
   link.PortName = options.port ? *options.port : stored.PortName;
   link.OpenSerialPort();
   if (!link.Connected()) return kError;

@@ -285,9 +285,7 @@ void ChartView::changeEvent(QEvent* event) {
   QCustomPlot::changeEvent(event);
   switch (event->type()) {
     case QEvent::FontChange: ApplyFonts(); [[fallthrough]];
-    case QEvent::PaletteChange:
-      ApplyAxisColours(*this, ScreenColours(palette()));
-      [[fallthrough]];
+    case QEvent::PaletteChange: ApplyAxisColours(*this, ScreenColours(palette())); [[fallthrough]];
     case QEvent::LocaleChange:
       frameStale_ = true;
       update();

@@ -722,10 +722,12 @@ void MainWindowTest::ANonUtf8TitleIsShownAsWindows1250AndWrittenBackAsBytes() {
 void MainWindowTest::PortTroubleShowsTheDeviceTheReasonAndTheRemedy_data() {
   QTest::addColumn<QString>("trouble");
   QTest::addColumn<QString>("reason");
-  QTest::newRow("missing") << "missing" << "Reason: no such device.";
+  QTest::newRow("missing") << "missing"
+                           << "Reason: no such device.";
   QTest::newRow("no permission") << "no permission"
                                  << "Reason: permission denied. Serial devices may be used by the members of the group";
-  QTest::newRow("held") << "held" << "Reason: the port is held by another program: ";
+  QTest::newRow("held") << "held"
+                        << "Reason: the port is held by another program: ";
 }
 
 // The box keeps its text, caption and style; below the message, seen without a further click, it names the device

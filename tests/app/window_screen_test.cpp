@@ -37,8 +37,7 @@ void WindowScreenTest::initTestCase() {
   if (QGuiApplication::platformName() != "xcb") QSKIP("needs an X display with a window manager (under_xvfb.sh)");
 }
 
-void WindowScreenTest::VerifyOnScreen(const QWidget& widget, const QRect& screen, const char* what,
-                                      const char* state) {
+void WindowScreenTest::VerifyOnScreen(const QWidget& widget, const QRect& screen, const char* what, const char* state) {
   const QRect global(widget.mapToGlobal(QPoint(0, 0)), widget.size());
   const QString message = QString("%1 (%2): %3,%4 %5x%6 on a screen of %7x%8")
                               .arg(what, state)

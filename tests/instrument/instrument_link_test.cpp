@@ -147,8 +147,7 @@ TEST(InstrumentLinkDetail, AFailedOpenShowsTheDetailOfTheDeviceTried) {
   FakeSerialPort port;
   port.openSucceeds = false;
   std::vector<std::string> asked;
-  instrument::InstrumentLink link(port, state, view, kTimeoutMs,
-                                  {{"COM1", "/tmp/q/line-a"}, {"COM2", "/tmp/q/line-b"}},
+  instrument::InstrumentLink link(port, state, view, kTimeoutMs, {{"COM1", "/tmp/q/line-a"}, {"COM2", "/tmp/q/line-b"}},
                                   [&](const std::string& device) {
                                     asked.push_back(device);
                                     return "Device tried: " + device + "\n";
@@ -157,8 +156,8 @@ TEST(InstrumentLinkDetail, AFailedOpenShowsTheDetailOfTheDeviceTried) {
   link.PortName = "/dev/ttyUSB7";
   link.OpenSerialPort();
   EXPECT_THAT(asked, ElementsAre("/tmp/q/line-b", "/dev/ttyUSB7"));
-  EXPECT_THAT(view.messages, ElementsAre(Message{"Can't open serial port", "Error"},
-                                         Message{"Can't open serial port", "Error"}));
+  EXPECT_THAT(view.messages,
+              ElementsAre(Message{"Can't open serial port", "Error"}, Message{"Can't open serial port", "Error"}));
   EXPECT_THAT(view.details, ElementsAre("Device tried: /tmp/q/line-b\n", "Device tried: /dev/ttyUSB7\n"));
 
   port.openSucceeds = true;

@@ -97,7 +97,8 @@ TEST(ChartPalette, AxesLabelsAndGridFollowThePaletteAndChangeWithIt) {
   const QImage image = Rendered(view);
   const QRect plot = view.PlotArea();
   EXPECT_LT(Brightness(image.pixel(1, 1)), 80) << "the background follows the palette";
-  const Counts below = CountPixels(image, QRect(0, plot.bottom() + 1, image.width(), image.height() - plot.bottom() - 1));
+  const Counts below = CountPixels(image,
+                                   QRect(0, plot.bottom() + 1, image.width(), image.height() - plot.bottom() - 1));
   const Counts left = CountPixels(image, QRect(0, plot.top(), plot.left(), plot.height()));
   EXPECT_GT(below.light, 100) << "frequency axis and labels";
   EXPECT_GT(left.light, 50) << "level labels";
