@@ -21,6 +21,7 @@
 
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -185,6 +186,7 @@ class MainWindowTest : public QObject {
   void MissingPortIsReportedAndTheWindowOpens();
   void ErrorDisplayCaptionAndFullStop();
   void UnwritableSettingsAtExitAreReportedAndThePortCloses();
+  void ASettingsFileThatIsAFifoNeverHoldsUpStartOrExit();
   void StoredRangeTheAxesWouldRefuseStillStarts();
   void StopClickedDuringATimedOutPointIsTaken();
   void CloseDuringATimedOutPointIsTaken();
@@ -367,6 +369,24 @@ void MainWindowTest::ErrorDisplayCaptionAndFullStop() {
   w.Find<QPushButton>("btnStart")->click();  // the error ends the handler and is shown; nothing escapes
   QCOMPARE(answerer.Boxes().back().caption, QString("Quenrik"));
   QCOMPARE(answerer.Boxes().back().text, QString("'abc' is not a valid floating point value."));
+}
+
+// A FIFO where the settings file should be: the window starts at once with the defaults, and at exit the FIFO is
+// refused, not written or replaced.
+void MainWindowTest::ASettingsFileThatIsAFifoNeverHoldsUpStartOrExit() {
+  ModalAnswerer answerer;
+  WindowFixture w;
+  QVERIFY(mkfifo(w.SettingsPath().c_str(), 0600) == 0);
+  QElapsedTimer startUp;
+  startUp.start();
+  w.Open();
+  QVERIFY2(startUp.elapsed() < 1000, qPrintable(QString::number(startUp.elapsed()) + " ms to start"));
+  QCOMPARE(w.PortName(), QString("COM1"));
+  QCOMPARE(w.Text("edFmin"), QString("10.695"));
+  QCOMPARE(w.Text("edJmeno"), QString("mereni1"));
+  w.Close();
+  QCOMPARE(answerer.Texts(), (QStringList{"Can't open serial port", "Unable to write to quenrik.ini."}));
+  QVERIFY(std::filesystem::is_fifo(w.SettingsPath()));
 }
 
 void MainWindowTest::UnwritableSettingsAtExitAreReportedAndThePortCloses() {
