@@ -27,6 +27,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <sstream>
 #include <thread>
@@ -162,6 +163,38 @@ class QueuedInput {
 
   QWindow& window_;
   std::thread thread_;
+};
+
+// A window on an instrument that answers the first point and then falls silent; each box stays up 300 ms, as a
+// person reads it. The line is paced, so the first point lasts long enough for a script to run after it.
+struct SilentAfterFirstPoint {
+  SilentAfterFirstPoint() : form(Open()), input(form) {}
+
+  // Runs the sweep and calls `queue` right after the first point, so that what it queues arrives while the second
+  // point waits on the silent instrument; gives the number of frames sent by then.
+  std::size_t QueueAfterFirstPoint(const std::function<void()>& queue) {
+    std::size_t framesWhenQueued = 0;
+    w.RunUntil([&] {
+      queue();
+      framesWhenQueued = sim.LoggedFrames().size();
+      return true;
+    });
+    return framesWhenQueued;
+  }
+
+  ModalAnswerer answerer;
+  SimulatorProcess sim{
+      std::vector<std::string>{"--model", "flat", "--fault", "silent", "--fault-after", "1", "--baud", "9600"}};
+  WindowFixture w;
+  ui::TForm1& form;
+  QueuedInput input;
+
+ private:
+  ui::TForm1& Open() {
+    answerer.ReadEachBoxFor(300);
+    w.WriteSettings(sim.DevicePath());
+    return w.Open(1500);
+  }
 };
 
 // Processor time (user and system) this process has used, in milliseconds.
@@ -424,52 +457,25 @@ void MainWindowTest::StoredRangeTheAxesWouldRefuseStillStarts() {
 }
 
 void MainWindowTest::StopClickedDuringATimedOutPointIsTaken() {
-  ModalAnswerer answerer;
-  answerer.ReadEachBoxFor(300);
-  // Paced, so the first point lasts long enough for the script to run after it.
-  SimulatorProcess sim({"--model", "flat", "--fault", "silent", "--fault-after", "1", "--baud", "9600"});
-  WindowFixture w;
-  w.WriteSettings(sim.DevicePath());
-  ui::TForm1& form = w.Open(1500);
-  QueuedInput input(form);
-  QPushButton& stop = *w.Find<QPushButton>("btnStop");
+  SilentAfterFirstPoint t;
+  QPushButton& stop = *t.w.Find<QPushButton>("btnStop");
   // The queued click reaches the button: while idle, Stop brings Save back.
-  input.ClickLater(stop, 0);
-  QTRY_COMPARE(w.FileCommands(), QString("EEEEEE"));
-  std::size_t queuedAfter = 0;
-  w.RunUntil([&] {
-    // After the first point: the click comes while the second point waits on the silent instrument.
-    input.ClickLater(stop, 400);
-    queuedAfter = sim.LoggedFrames().size();
-    return true;
-  });
-  QCOMPARE(queuedAfter, std::size_t{1});
+  t.input.ClickLater(stop, 0);
+  QTRY_COMPARE(t.w.FileCommands(), QString("EEEEEE"));
+  QCOMPARE(t.QueueAfterFirstPoint([&] { t.input.ClickLater(stop, 400); }), std::size_t{1});
   // Taken at the end of that point: the sweep had a time-out, so the run ended there.
-  QCOMPARE(static_cast<int>(sim.LoggedFrames().size()), 2);
-  QCOMPARE(answerer.Texts(), QStringList{"Time out"});
-  QCOMPARE(w.FileCommands(), QString("EEEEEE"));
-  QCOMPARE(form.Session().State().PointCount, 2);
+  QCOMPARE(static_cast<int>(t.sim.LoggedFrames().size()), 2);
+  QCOMPARE(t.answerer.Texts(), QStringList{"Time out"});
+  QCOMPARE(t.w.FileCommands(), QString("EEEEEE"));
+  QCOMPARE(t.form.Session().State().PointCount, 2);
 }
 
 void MainWindowTest::CloseDuringATimedOutPointIsTaken() {
-  ModalAnswerer answerer;
-  answerer.ReadEachBoxFor(300);
-  // Paced, so the first point lasts long enough for the script to run after it.
-  SimulatorProcess sim({"--model", "flat", "--fault", "silent", "--fault-after", "1", "--baud", "9600"});
-  WindowFixture w;
-  w.WriteSettings(sim.DevicePath());
-  ui::TForm1& form = w.Open(1500);
-  QueuedInput input(form);
-  std::size_t queuedAfter = 0;
-  w.RunUntil([&] {
-    input.CloseLater(400);
-    queuedAfter = sim.LoggedFrames().size();
-    return true;
-  });
-  QCOMPARE(queuedAfter, std::size_t{1});
+  SilentAfterFirstPoint t;
+  QCOMPARE(t.QueueAfterFirstPoint([&] { t.input.CloseLater(400); }), std::size_t{1});
   // The close was recorded; the run ended by itself after three silent points and the window then closed.
-  QVERIFY(!form.isVisible());
-  QCOMPARE(static_cast<int>(sim.LoggedFrames().size()), 4);
+  QVERIFY(!t.form.isVisible());
+  QCOMPARE(static_cast<int>(t.sim.LoggedFrames().size()), 4);
 }
 
 void MainWindowTest::FailingLinesEndTheRunByThemselves_data() {
