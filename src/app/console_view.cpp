@@ -2,7 +2,6 @@
 #include "app/console_view.h"
 
 #include "analysis/curve_csv.h"
-#include "sweep/numeric_rules.h"
 #include "sweep/point_text.h"
 #include "chart/apply_range.h"
 
@@ -49,11 +48,6 @@ void ConsoleView::ClearPlot() {
 
 void ConsoleView::AddPoint(double frequency, double level) {
   sweep_.push_back({frequency, level});
-  // A loaded file is complete as it stands; a sweep once it has every point of the range.
-  if (printLoaded_ || sweep_.size() == static_cast<std::size_t>(
-                                           sweep::numeric_rules::PointCount(range_.Fmin, range_.Fmax, range_.Fstep))) {
-    lastComplete_ = sweep_;
-  }
   if (sweepsStarted_ >= 1 || printLoaded_) PrintPoint(frequency, level);
 }
 
@@ -69,6 +63,8 @@ void ConsoleView::PrintPoint(double frequency, double level) {
   lastPrintedSweep_ = sweep;
   std::fflush(out_);
 }
+
+void ConsoleView::CurveComplete() { lastComplete_ = sweep_; }
 
 const std::vector<analysis::Point>& ConsoleView::LastCompleteSweep() const { return lastComplete_; }
 

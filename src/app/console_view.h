@@ -36,6 +36,7 @@ class ConsoleView : public sweep::SweepView {
   std::optional<std::string> ChooseFile(sweep::FileKind kind, const std::string& proposedName) override;
   void ClearPlot() override;
   void AddPoint(double frequency, double level) override;
+  void CurveComplete() override;
   void ApplyRange() override;
   void PrintChart() override;
   std::string FieldText(sweep::EditField field) const override;

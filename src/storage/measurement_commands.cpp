@@ -73,6 +73,7 @@ void MeasurementCommands::btnLoadClick() {
   view_.ClearPlot();
   // An error in ApplyRange ends the command here: the plot stays empty and the status keeps "Loading".
   Show(file);
+  view_.CurveComplete();
   view_.SetStatusText(0, "");
 }
 

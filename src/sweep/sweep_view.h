@@ -33,6 +33,8 @@ class SweepView {
   virtual void AddPoint(double frequency, double level) = 0;
   virtual void ApplyRange() = 0;
   virtual void PrintChart() = 0;
+  // The chart now holds a whole curve: a sweep measured every point of its range, or a file was loaded.
+  virtual void CurveComplete() {}
 
   // Edit fields by name.
   virtual std::string FieldText(EditField field) const = 0;

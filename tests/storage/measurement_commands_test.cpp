@@ -120,6 +120,8 @@ TEST_P(MeasurementRoundTrip, LoadGivesBackTheSavedSweepAndSavesTheSameBytesAgain
     EXPECT_EQ(f.state.LevelTable[n], f.state.LevelTable[n - 1]);
   }
   ASSERT_EQ(f.view.points.size(), n);
+  ASSERT_EQ(f.view.wholeCurves.size(), 1u);  // the loaded curve, reported once it is all on the chart
+  EXPECT_EQ(f.view.wholeCurves[0].size(), n);
   for (std::size_t i = 0; i < n; i += std::max<std::size_t>(1, n / 50)) {
     EXPECT_EQ(f.view.points[i].frequency, sweep::numeric_rules::MegahertzFromKhz(measured.KhzTable[i])) << i;
     EXPECT_EQ(f.view.points[i].level, measured.LevelTable[i]) << i;
@@ -273,9 +275,11 @@ TEST_P(MeasurementLoadRefuses, SaysWhyAndChangesNothing) {
   Fixture f;
   LoadSomething(f);
   const Observed before = Observe(f);
+  const std::size_t wholeCurves = f.view.wholeCurves.size();
   WriteBytes(f.folder.File("odd.dbf"), GetParam().bytes);
   f.Load("odd.dbf");
   EXPECT_TRUE(Observe(f) == before);
+  EXPECT_EQ(f.view.wholeCurves.size(), wholeCurves);
   EXPECT_EQ(f.view.messages, (std::vector<std::pair<std::string, std::string>>{
                                  {"'" + f.folder.File("odd.dbf") + "' " + GetParam().messageAfterName, "Error"}}));
 }
@@ -331,8 +335,10 @@ TEST(MeasurementLoad, AnApplyRangeErrorEndsItWithThePlotEmptyAndTheFileInTheTabl
   LoadSomething(f);
   WriteBytes(f.folder.File("two.dbf"), WriteMeasurement(std::vector<MeasuredPoint>{{10695, -45}, {10705, -12}}));
   f.view.onApplyRange = [] { throw common::AppError("'x' is not a valid floating point value"); };
+  const std::size_t wholeCurves = f.view.wholeCurves.size();
   EXPECT_THROW(f.Load("two.dbf"), common::AppError);
   EXPECT_TRUE(f.view.points.empty());
+  EXPECT_EQ(f.view.wholeCurves.size(), wholeCurves);
   EXPECT_EQ(f.view.status[0], "Loading");
   EXPECT_EQ(f.view.fields[sweep::EditField::edFmin], "10.695");
   EXPECT_EQ(f.view.fields[sweep::EditField::edFmax], "10.705");

@@ -58,6 +58,8 @@ class FakeSweepView : public sweep::SweepView {
     Log("ClearPlot");
   }
   void AddPoint(double frequency, double level) override { points.push_back({frequency, level}); }
+  // The points of each whole curve, in the order they were completed.
+  void CurveComplete() override { wholeCurves.push_back(points); }
   // The window's ApplyRange itself: the five fields into the range, then the axes of `chart`.
   void ApplyRange() override {
     Log("ApplyRange");
@@ -89,6 +91,7 @@ class FakeSweepView : public sweep::SweepView {
   std::vector<std::string> details;                           // the detail of each message, empty when none
   std::vector<std::string> log;
   std::vector<Point> points;
+  std::vector<std::vector<Point>> wholeCurves;
   std::string edFreq, edAdc = "0";
   std::optional<std::string> chosenFile;
   bool buttonsEnabled = true;

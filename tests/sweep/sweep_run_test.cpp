@@ -144,6 +144,7 @@ TEST(SweepRun, SweepsRepeatUntilStopThenEndAtTheSweepsEnd) {
   f.StopAt(5);  // first point of the third sweep
   f.run.btnRunClick();
   EXPECT_EQ(f.instrument.sent.size(), 6u);
+  EXPECT_EQ(f.view.wholeCurves.size(), 3u);  // each sweep, the stopped one finished
   EXPECT_EQ(std::count(f.view.log.begin(), f.view.log.end(), "ClearPlot"), 4);  // Start, then each sweep
   EXPECT_EQ(f.view.points.size(), 2u);
 }
@@ -201,6 +202,7 @@ TEST(SweepRun, LoadDuringFinishingEndsTheSweepAtOnce) {
   f.run.btnRunClick();
   EXPECT_EQ(f.instrument.sent.size(), 3u);
   EXPECT_EQ(f.state.PointCount, 7);
+  EXPECT_TRUE(f.view.wholeCurves.empty());  // the load, not the abandoned sweep, holds the chart
 }
 
 TEST(SweepRun, StartDuringARunIsIgnored) {
@@ -347,7 +349,7 @@ TEST(SweepRun, TimedOutPointsCountAcrossSweeps) {
   EXPECT_EQ(f.view.messages.size(), 1u);
 }
 
-// Each way a sweep ends early leaves PointCount at the points it measured.
+// Each way a sweep ends early leaves PointCount at the points it measured, and never reports a whole curve.
 TEST(SweepRun, ASweepCutShortCountsOnlyWhatItMeasured) {
   {
     SCOPED_TRACE("a timed-out point without connection");
@@ -360,6 +362,7 @@ TEST(SweepRun, ASweepCutShortCountsOnlyWhatItMeasured) {
     f.run.btnRunClick();
     EXPECT_EQ(f.state.PointCount, 5);
     EXPECT_EQ(f.state.KhzTable[4], 10604);
+    EXPECT_TRUE(f.view.wholeCurves.empty());
   }
   {
     SCOPED_TRACE("Stop in a sweep with a time-out");
@@ -369,6 +372,7 @@ TEST(SweepRun, ASweepCutShortCountsOnlyWhatItMeasured) {
     f.StopAt(6);
     f.run.btnRunClick();
     EXPECT_EQ(f.state.PointCount, 6);
+    EXPECT_TRUE(f.view.wholeCurves.empty());
   }
   {
     SCOPED_TRACE("an end asked for from outside");
@@ -382,6 +386,7 @@ TEST(SweepRun, ASweepCutShortCountsOnlyWhatItMeasured) {
     EXPECT_EQ(f.state.PointCount, 7);
     EXPECT_FALSE(f.state.Running);
     EXPECT_TRUE(f.view.buttonsEnabled);
+    EXPECT_TRUE(f.view.wholeCurves.empty());
   }
   {
     SCOPED_TRACE("a sweep run to its end keeps its full count");
@@ -390,6 +395,8 @@ TEST(SweepRun, ASweepCutShortCountsOnlyWhatItMeasured) {
     f.StopAt(6);
     f.run.btnRunClick();
     EXPECT_EQ(f.state.PointCount, 202);
+    ASSERT_EQ(f.view.wholeCurves.size(), 1u);
+    EXPECT_EQ(f.view.wholeCurves[0].size(), 202u);
   }
 }
 
