@@ -12,15 +12,15 @@ namespace chart {
 
 std::optional<std::size_t> NearestPoint(std::span<const ChartPoint> points, double mhz) {
   if (points.empty()) return std::nullopt;
-  const auto after =
-      std::lower_bound(points.begin(), points.end(), mhz, [](const ChartPoint& p, double f) { return p.X < f; });
+  const auto after = std::lower_bound(points.begin(), points.end(), mhz,
+                                      [](const ChartPoint& p, double f) { return p.X < f; });
   if (after == points.begin()) return 0;
   if (after == points.end()) return points.size() - 1;
   // The first of the points at the lower neighbour's frequency, when it is at least as near.
   const auto before = after - 1;
   if (std::abs(mhz - before->X) > std::abs(after->X - mhz)) return static_cast<std::size_t>(after - points.begin());
-  const auto first =
-      std::lower_bound(points.begin(), after, before->X, [](const ChartPoint& p, double f) { return p.X < f; });
+  const auto first = std::lower_bound(points.begin(), after, before->X,
+                                      [](const ChartPoint& p, double f) { return p.X < f; });
   return static_cast<std::size_t>(first - points.begin());
 }
 
@@ -155,7 +155,9 @@ void ChartTools::SetAnalysisShown(bool on, std::span<const ChartPoint> points) {
   ++overlayRevision_;
 }
 
-void ChartTools::Analyse() { figures_ = analysis::AnalyseResponse(analysis::DifferenceToReference(wholeCurve_, Subtracted())); }
+void ChartTools::Analyse() {
+  figures_ = analysis::AnalyseResponse(analysis::DifferenceToReference(wholeCurve_, Subtracted()));
+}
 
 std::optional<std::pair<std::string, std::string>> ChartTools::PopZoom() {
   if (zooms_.empty()) return std::nullopt;

@@ -52,4 +52,16 @@ void MeasurementSession::Start() {
 
 void MeasurementSession::ApplyRange() { chart::ApplyRange(view_, range_, chart_); }
 
+void MeasurementSession::AddPoint(double frequency, double level) {
+  chart_.AddPoint(frequency, level);
+  tools_.PointsChanged(chart_.Points());
+}
+
+void MeasurementSession::ClearPlot() {
+  chart_.ClearPlot();
+  tools_.PointsChanged(chart_.Points());
+}
+
+void MeasurementSession::CurveComplete() { tools_.CurveComplete(chart_.Points()); }
+
 }  // namespace session

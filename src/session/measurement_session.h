@@ -1,5 +1,6 @@
-// One measurement session: the range, the sweep state and the chart's model, the instrument link and its port, the
-// sweep run, the file commands, the measurement folder, and the settings read at start-up and written at the end.
+// One measurement session: the range, the sweep state, the chart's model and tools, the instrument link and its
+// port, the sweep run, the file commands, the measurement folder, and the settings read at start-up and written at
+// the end.
 #pragma once
 
 #include <memory>
@@ -13,6 +14,7 @@
 #include "sweep/sweep_state.h"
 #include "sweep/sweep_view.h"
 #include "chart/chart_model.h"
+#include "chart/chart_tools.h"
 
 namespace session {
 
@@ -57,12 +59,18 @@ class MeasurementSession {
 
   // The view's ApplyRange: the range fields into the range, then the axes.
   void ApplyRange();
+  // The view's chart operations: the chart changes and its tools follow.
+  void AddPoint(double frequency, double level);
+  void ClearPlot();
+  void CurveComplete();
 
   const sweep::RangeSettings& Range() const { return range_; }
   const sweep::SweepState& State() const { return state_; }
   const instrument::InstrumentLink& Link() const { return link_; }
   const chart::ChartModel& Chart() const { return chart_; }
   chart::ChartModel& Chart() { return chart_; }
+  const chart::ChartTools& Tools() const { return tools_; }
+  chart::ChartTools& Tools() { return tools_; }
   const std::string& MeasurementFolder() const { return measurementFolder_; }
 
  private:
@@ -71,6 +79,7 @@ class MeasurementSession {
   sweep::RangeSettings range_;
   sweep::SweepState state_;
   chart::ChartModel chart_;
+  chart::ChartTools tools_;
   std::unique_ptr<instrument::SerialPort> port_;
   instrument::InstrumentLink link_;
   sweep::SweepRun run_;

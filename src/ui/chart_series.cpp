@@ -45,7 +45,10 @@ ChartSeries::ChartSeries(const chart::ChartModel& model, QCPAxis* keyAxis, QCPAx
 bool ChartSeries::VisibleSegment(std::size_t i, QLineF& line) const {
   const chart::ChartPoint& from = model_.Points()[i - 1];
   const chart::ChartPoint& to = model_.Points()[i];
-  line = QLineF(coordsToPixels(from.X, from.Y), coordsToPixels(to.X, to.Y));
+  const bool relative = relative_ && tools_ != nullptr && tools_->ShowDifference();
+  const double fromY = relative ? tools_->ShownLevel(from.X, from.Y) : from.Y;
+  const double toY = relative ? tools_->ShownLevel(to.X, to.Y) : to.Y;
+  line = QLineF(coordsToPixels(from.X, fromY), coordsToPixels(to.X, toY));
   if (!std::isfinite(line.x1()) || !std::isfinite(line.y1()) || !std::isfinite(line.x2()) || !std::isfinite(line.y2()))
     return false;
   return ClipLine(QRectF(PlotArea()).adjusted(-1, -1, 1, 1), line);

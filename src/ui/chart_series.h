@@ -1,4 +1,5 @@
-// The chart's one line series, drawn straight from the chart model: each segment in the colour of its end point.
+// The chart's one line series, drawn straight from the chart model: each segment in the colour of its end point,
+// its levels relative to the reference while the tools show the difference.
 #pragma once
 
 #include <QRect>
@@ -7,6 +8,7 @@
 #include <cstddef>
 
 #include "chart/chart_model.h"
+#include "chart/chart_tools.h"
 
 namespace ui {
 
@@ -15,6 +17,10 @@ class ChartSeries : public QCPAbstractPlottable {
 
  public:
   ChartSeries(const chart::ChartModel& model, QCPAxis* keyAxis, QCPAxis* valueAxis);
+
+  // Levels are drawn as tools shows them (relative to the reference when it says so) while `relative` is on.
+  void FollowTools(const chart::ChartTools* tools) { tools_ = tools; }
+  void SetRelative(bool relative) { relative_ = relative; }
 
   // Draws the segments that end at points first to end - 1 (segment i joins point i - 1 and point i), clipped to
   // the plot area; the whole curve and a few new segments come out pixel for pixel the same.
@@ -38,6 +44,8 @@ class ChartSeries : public QCPAbstractPlottable {
   bool VisibleSegment(std::size_t i, QLineF& line) const;
 
   const chart::ChartModel& model_;
+  const chart::ChartTools* tools_ = nullptr;
+  bool relative_ = true;
 };
 
 }  // namespace ui

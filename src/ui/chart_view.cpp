@@ -4,12 +4,15 @@
 #include <QFontDatabase>
 #include <QFontInfo>
 #include <QFontMetricsF>
+#include <QMouseEvent>
 #include <QPaintEvent>
+#include <QRubberBand>
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 
+#include "ui/chart_overlay.h"
 #include "ui/chart_series.h"
 #include "ui/chart_ticker.h"
 #include "ui/print_chart.h"
@@ -20,6 +23,7 @@ namespace ui {
 namespace {
 
 const QColor kTitleBlue(0, 0, 255);
+const QColor kReferenceGrey(150, 150, 150);
 constexpr int kTitlePixelSize = 13;
 constexpr int kLabelPixelSize = 11;
 constexpr int kLabelEndPadding = 4;  // pixels between an end label and the widget's edge
@@ -168,6 +172,40 @@ void ChartView::SyncFromModel() {
   yAxis->setRange(ShownRange(model_.LeftAxis()));
   title_->setText(QString::fromStdString(model_.TitleLine0()));
   setBackground(palette().color(QPalette::Button));
+  SyncReference();
+}
+
+// The reference curve as its measured levels, or as the zero line it is relative to itself.
+void ChartView::SyncReference() {
+  if (!tools_) return;
+  const auto& reference = tools_->Reference();
+  QVector<double> keys, values;
+  keys.reserve(static_cast<qsizetype>(reference.size()));
+  values.reserve(static_cast<qsizetype>(reference.size()));
+  for (const analysis::Point& point : reference) {
+    keys.push_back(point.mhz);
+    values.push_back(tools_->ShowDifference() ? 0 : point.db);
+  }
+  referenceCurve_->setData(keys, values, true);
+  referenceCurve_->setVisible(!reference.empty());
+  drawnCurveRevision_ = tools_->CurveRevision();
+}
+
+void ChartView::ShowTools(chart::ChartTools& tools) {
+  tools_ = &tools;
+  series_->FollowTools(&tools);
+  referenceCurve_ = addGraph(xAxis, yAxis);
+  referenceCurve_->setLayer("main");
+  referenceCurve_->setPen(QPen(kReferenceGrey, 0));
+  referenceCurve_->setAntialiased(false);
+  referenceCurve_->setVisible(false);
+  addLayer("tools", layer("series"), QCustomPlot::limAbove);
+  overlay_ = new ChartOverlay(this, tools, xAxis, yAxis);
+  overlay_->setLayer("tools");
+  dragBand_ = new QRubberBand(QRubberBand::Rectangle, this);
+  setMouseTracking(true);
+  frameStale_ = true;
+  update();
 }
 
 // Tick steps depend on the plot's size, and the plot's size on the labels: lay out until the plot area stays put.
@@ -187,7 +225,8 @@ void ChartView::SettleLayout() {
 
 bool ChartView::NeedsFullRender() const {
   const QSize pixels = (QSizeF(size()) * devicePixelRatioF()).toSize();
-  return frameStale_ || frame_.size() != pixels || model_.ViewRevision() != drawnViewRevision_;
+  return frameStale_ || frame_.size() != pixels || model_.ViewRevision() != drawnViewRevision_ ||
+         (tools_ && tools_->CurveRevision() != drawnCurveRevision_);
 }
 
 // The points drawn lost their place (a clear, an insertion): the curve is drawn anew over the unchanged rest.
@@ -206,10 +245,12 @@ void ChartView::RenderFrame() {
   setViewport(rect());
   SettleLayout();
   series_->setVisible(false);
+  if (overlay_) overlay_->setVisible(false);
   QCPPainter painter(&background_);
   toPainter(&painter, width(), height());
   painter.end();
   series_->setVisible(true);
+  if (overlay_) overlay_->setVisible(true);
   if (frame_.size() != pixels) frame_ = QImage(pixels, QImage::Format_RGB32);
   frame_.setDevicePixelRatio(ratio);
   std::memcpy(frame_.bits(), background_.constBits(), static_cast<std::size_t>(background_.sizeInBytes()));
@@ -261,6 +302,24 @@ void ChartView::Refresh() {
   }
   requestedRevision_ = model_.PointsRevision();
   requestedPoints_ = points;
+  RefreshOverlay();
+}
+
+const QRegion& ChartView::OverlayRegion() {
+  const OverlayKey key{tools_->OverlayRevision(), drawnViewRevision_, drawnCurveRevision_, PlotArea(), cursor_};
+  if (overlayKey_ != key) {
+    overlayRegion_ = overlay_->Bounds(true);
+    overlayKey_ = key;
+  }
+  return overlayRegion_;
+}
+
+void ChartView::RefreshOverlay() {
+  if (!tools_ || NeedsFullRender()) return;
+  const std::optional<OverlayKey> keyBefore = overlayKey_;
+  const QRegion before = overlayRegion_;
+  OverlayRegion();
+  if (overlayKey_ != keyBefore) update(before | overlayRegion_);
 }
 
 void ChartView::paintEvent(QPaintEvent* event) {
@@ -269,9 +328,13 @@ void ChartView::paintEvent(QPaintEvent* event) {
   else if (NeedsCurveRedraw()) RedrawCurve();
   else if (model_.Points().size() > drawnPoints_) DrawNewSegments();
   QPainter painter(this);
-  const QRect area = event->rect();
   const qreal ratio = frame_.devicePixelRatio();
-  painter.drawImage(QRectF(area), frame_, QRectF(QPointF(area.topLeft()) * ratio, QSizeF(area.size()) * ratio));
+  for (const QRect& area : event->region())
+    painter.drawImage(QRectF(area), frame_, QRectF(QPointF(area.topLeft()) * ratio, QSizeF(area.size()) * ratio));
+  if (overlay_ && event->region().intersects(OverlayRegion())) {
+    painter.setClipRegion(event->region());
+    overlay_->Paint(painter, true);
+  }
 }
 
 void ChartView::resizeEvent(QResizeEvent* event) {
@@ -294,6 +357,51 @@ void ChartView::changeEvent(QEvent* event) {
   }
 }
 
+void ChartView::mousePressEvent(QMouseEvent* event) {
+  if (event->button() == Qt::LeftButton && PlotArea().contains(event->position().toPoint()))
+    dragStart_ = event->position().toPoint();
+  QCustomPlot::mousePressEvent(event);
+}
+
+void ChartView::mouseMoveEvent(QMouseEvent* event) {
+  const QPoint at = event->position().toPoint();
+  const QRect area = PlotArea();
+  if (dragStart_ && (event->buttons() & Qt::LeftButton)) {
+    const int x = std::clamp(at.x(), area.left(), area.right());
+    dragBand_->setGeometry(
+        QRect(QPoint(std::min(x, dragStart_->x()), area.top()), QPoint(std::max(x, dragStart_->x()), area.bottom())));
+    dragBand_->setVisible(std::abs(x - dragStart_->x()) > kZoomDragPixels);
+  }
+  MoveReadout(area.contains(at) ? std::optional(at) : std::nullopt);
+  QCustomPlot::mouseMoveEvent(event);
+}
+
+void ChartView::mouseReleaseEvent(QMouseEvent* event) {
+  if (event->button() == Qt::LeftButton && dragStart_) {
+    const QPoint start = *dragStart_;
+    dragStart_.reset();
+    dragBand_->hide();
+    const QRect area = PlotArea();
+    const int x = std::clamp(event->position().toPoint().x(), area.left(), area.right());
+    if (std::abs(x - start.x()) > kZoomDragPixels)
+      emit ZoomDragged(xAxis->pixelToCoord(start.x()), xAxis->pixelToCoord(x));
+  }
+  QCustomPlot::mouseReleaseEvent(event);
+}
+
+void ChartView::leaveEvent(QEvent* event) {
+  MoveReadout(std::nullopt);
+  QCustomPlot::leaveEvent(event);
+}
+
+void ChartView::MoveReadout(std::optional<QPoint> cursor) {
+  if (!tools_ || !tools_->ReadoutShown()) return;
+  cursor_ = cursor;
+  overlay_->SetCursor(cursor);
+  tools_->SetReadoutAt(model_.Points(), cursor ? std::optional(xAxis->pixelToCoord(cursor->x())) : std::nullopt);
+  RefreshOverlay();
+}
+
 void ChartView::Print(PrinterFactory* printers) {
   if (printers == nullptr) {
     if (!systemPrinters_) systemPrinters_ = std::make_unique<SystemPrinterFactory>();
@@ -308,6 +416,11 @@ void ChartView::DrawScaled(QCPPainter& painter, const QRect& deviceArea, const Q
   setViewport(QRect(QPoint(0, 0), logicalSize));
   SettleLayout();
   ApplyAxisColours(*this, kPaperColours);
+  // Paper shows the measured curve alone, with nothing of the alignment tools.
+  const bool referenceShown = referenceCurve_ && referenceCurve_->visible();
+  if (referenceCurve_) referenceCurve_->setVisible(false);
+  if (overlay_) overlay_->setVisible(false);
+  series_->SetRelative(false);
   painter.save();
   painter.setMode(QCPPainter::pmVectorized);
   painter.setMode(QCPPainter::pmNoCaching);
@@ -316,6 +429,9 @@ void ChartView::DrawScaled(QCPPainter& painter, const QRect& deviceArea, const Q
   painter.setWindow(viewport());
   draw(&painter);
   painter.restore();
+  series_->SetRelative(true);
+  if (overlay_) overlay_->setVisible(true);
+  if (referenceCurve_) referenceCurve_->setVisible(referenceShown);
   // The plot is laid out and coloured for the page now; the screen picture is drawn anew.
   ApplyAxisColours(*this, ScreenColours(palette()));
   setViewport(screen);

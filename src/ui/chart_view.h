@@ -1,20 +1,27 @@
 // The chart widget: draws the chart model with QCustomPlot and keeps the finished picture, so a new point at the
 // end of the curve costs one segment, not a redraw of the whole chart; and the picture without the curve, so a
-// cleared or reordered curve costs the curve alone.
+// cleared or reordered curve costs the curve alone. The alignment tools are drawn over the kept picture, and the
+// mouse drives the readout and the zoom by dragging.
 #pragma once
 
 #include <QImage>
+#include <QRegion>
 #include <QLocale>
 #include <qcustomplot.h>
 
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 
 #include "chart/chart_model.h"
+#include "chart/chart_tools.h"
+
+class QRubberBand;
 
 namespace ui {
 
+class ChartOverlay;
 class ChartSeries;
 class PrinterFactory;
 
@@ -41,10 +48,27 @@ class ChartView : public QCustomPlot {
   // The plot area in widget pixels as last laid out; the curve is clipped to it.
   QRect PlotArea() const;
 
+  // Shows the alignment tools over the chart (markers, boxes, the -3 dB crossings, the readout, the grey reference
+  // curve) and lets the mouse move the readout. The tools must outlive every paint of the widget.
+  void ShowTools(chart::ChartTools& tools);
+  // What is drawn over the curve; null until ShowTools.
+  const ChartOverlay* Overlay() const { return overlay_; }
+
+  // A drag across the plot shorter than this many pixels is a click.
+  static constexpr int kZoomDragPixels = 10;
+
+ signals:
+  // The left mouse button was dragged across the plot: the frequencies under its two ends, in MHz.
+  void ZoomDragged(double fromMhz, double toMhz);
+
  protected:
   void paintEvent(QPaintEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
   void changeEvent(QEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+  void leaveEvent(QEvent* event) override;
 
  private:
   void Configure();
@@ -56,6 +80,12 @@ class ChartView : public QCustomPlot {
   void RenderFrame();
   void RedrawCurve();
   void DrawNewSegments();
+  void SyncReference();
+  // The pixels the overlay covers as things stand, worked out again only when they may have changed.
+  const QRegion& OverlayRegion();
+  // Schedules a repaint of what the overlay covered and covers now, when it changed.
+  void RefreshOverlay();
+  void MoveReadout(std::optional<QPoint> cursor);
 
   const chart::ChartModel& model_;
   ChartSeries* series_ = nullptr;
@@ -74,6 +104,24 @@ class ChartView : public QCustomPlot {
   std::uint64_t requestedRevision_ = 0;
   std::size_t requestedPoints_ = 0;
   QRect requestedBounds_;
+
+  // The alignment tools, their drawing, the grey reference curve, and the overlay's pixels with what they reflect.
+  chart::ChartTools* tools_ = nullptr;
+  ChartOverlay* overlay_ = nullptr;
+  QCPGraph* referenceCurve_ = nullptr;
+  std::uint64_t drawnCurveRevision_ = 0;
+  QRegion overlayRegion_;
+  struct OverlayKey {
+    std::uint64_t overlay = 0, view = 0, curve = 0;
+    QRect plotArea;
+    std::optional<QPoint> cursor;
+    bool operator==(const OverlayKey&) const = default;
+  };
+  std::optional<OverlayKey> overlayKey_;
+  std::optional<QPoint> cursor_;
+  // Where a left-button drag began, and the band that shows its span.
+  std::optional<QPoint> dragStart_;
+  QRubberBand* dragBand_ = nullptr;
 };
 
 }  // namespace ui

@@ -129,6 +129,7 @@ void TForm1::BuildComponents() {
   setCentralWidget(central);
   Chart1 = new ChartView(session_.Chart(), central);
   Chart1->setObjectName("Chart1");
+  Chart1->ShowTools(session_.Tools());
 
   Panel1 = new QWidget(central);
   Panel1->setObjectName("Panel1");
@@ -165,6 +166,7 @@ void TForm1::BuildComponents() {
     controls |= control->geometry();
   Panel1->setMinimumHeight(2 * Panel3->y() + controls.bottom() + 1);
   BuildMenu();
+  BuildChartMenu();
   SaveDialog1 = MakeFileDialog(this, "SaveDialog1", "Ulozeni dat", QFileDialog::AcceptSave);
   SaveDialog1->selectFile("mereni.dbf");
   OpenDialog1 = MakeFileDialog(this, "OpenDialog1", QString(), QFileDialog::AcceptOpen);
@@ -343,12 +345,17 @@ std::optional<std::string> TForm1::ChooseFile(sweep::FileKind kind, const std::s
 }
 
 void TForm1::ClearPlot() {
-  session_.Chart().ClearPlot();
+  session_.ClearPlot();
   Chart1->Refresh();
 }
 
 void TForm1::AddPoint(double frequency, double level) {
-  session_.Chart().AddPoint(frequency, level);
+  session_.AddPoint(frequency, level);
+  Chart1->Refresh();
+}
+
+void TForm1::CurveComplete() {
+  session_.CurveComplete();
   Chart1->Refresh();
 }
 

@@ -5,6 +5,7 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "session/measurement_session.h"
 #include "sweep/sweep_view.h"
@@ -57,6 +58,7 @@ class TForm1 : public QMainWindow, public sweep::SweepView {
   void AddPoint(double frequency, double level) override;
   void ApplyRange() override;
   void PrintChart() override;
+  void CurveComplete() override;
 
   std::string FieldText(sweep::EditField field) const override;
   void SetFieldText(sweep::EditField field, const std::string& text) override;
@@ -83,6 +85,18 @@ class TForm1 : public QMainWindow, public sweep::SweepView {
   // then the window closes as Quit closes it.
   void CloseOnRequest();
 
+  // The chart's context menu and the alignment tools' commands.
+  void ChartMenuRequested(const QPoint& at);
+  void AddMarker1Click();
+  void RemoveMarkers1Click();
+  void KeepReference1Click();
+  void ClearReference1Click();
+  void ExportCsv1Click();
+  void SavePicture1Click();
+  void UndoZoom1Click();
+  // A drag across the chart: the range fields take the span's ends, rounded to whole kHz, and the range is applied.
+  void ZoomTo(double fromMhz, double toMhz);
+
  protected:
   void closeEvent(QCloseEvent* event) override;
   void changeEvent(QEvent* event) override;
@@ -92,6 +106,12 @@ class TForm1 : public QMainWindow, public sweep::SweepView {
   void BuildComponents();
   void BuildPanel();
   void BuildMenu();
+  void BuildChartMenu();
+  // Puts a range's two texts into edFmin and edFmax and applies the range, as leaving the fields does.
+  void ShowRangeTexts(const std::pair<std::string, std::string>& texts);
+  // A file name from a dialog in the measurement folder; nothing when cancelled.
+  std::optional<std::string> ChooseExportFile(const QString& title, const QStringList& filters,
+                                              const QString& proposedName);
   void WireHandlers();
   void ReadStoredSettings();
   void ShutDown();
@@ -136,6 +156,19 @@ class TForm1 : public QMainWindow, public sweep::SweepView {
   QLineEdit* edFreq;
   QLabel* statusPanel0_;
   QLabel* statusPanel1_;
+  // The chart's context menu.
+  QMenu* ChartMenu1;
+  QAction* Readout1;
+  QAction* AddMarker1;
+  QAction* RemoveMarkers1;
+  QAction* FilterAnalysis1;
+  QAction* KeepReference1;
+  QAction* ClearReference1;
+  QAction* ShowDifference1;
+  QAction* ExportCsv1;
+  QAction* SavePicture1;
+  QAction* UndoZoom1;
+  double menuMhz_ = 0;  // where the context menu was opened, for "Add marker here"
 
   FormConfig config_;
   char separator_ = '.';

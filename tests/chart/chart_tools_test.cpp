@@ -18,8 +18,8 @@ std::vector<ChartPoint> Curve(std::vector<std::pair<double, double>> points) {
 
 // A sweep of 10.0 to 10.4 MHz in steps of 0.1 with a peak at 10.2, shifted by `offset` dB.
 std::vector<ChartPoint> Sweep(double offset) {
-  return Curve({{10.0, -40 + offset}, {10.1, -10 + offset}, {10.2, 0 + offset}, {10.3, -10 + offset},
-                {10.4, -40 + offset}});
+  return Curve(
+      {{10.0, -40 + offset}, {10.1, -10 + offset}, {10.2, 0 + offset}, {10.3, -10 + offset}, {10.4, -40 + offset}});
 }
 
 // Feeds a sweep point by point as a run does: cleared, then each point added.

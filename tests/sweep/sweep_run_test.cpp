@@ -144,7 +144,7 @@ TEST(SweepRun, SweepsRepeatUntilStopThenEndAtTheSweepsEnd) {
   f.StopAt(5);  // first point of the third sweep
   f.run.btnRunClick();
   EXPECT_EQ(f.instrument.sent.size(), 6u);
-  EXPECT_EQ(f.view.wholeCurves.size(), 3u);  // each sweep, the stopped one finished
+  EXPECT_EQ(f.view.wholeCurves.size(), 3u);                                     // each sweep, the stopped one finished
   EXPECT_EQ(std::count(f.view.log.begin(), f.view.log.end(), "ClearPlot"), 4);  // Start, then each sweep
   EXPECT_EQ(f.view.points.size(), 2u);
 }

@@ -81,8 +81,8 @@ TEST_F(ChartExportTest, TheNameChoosesPdfOrPng) {
   const struct {
     const char* name;
     bool pdf;
-  } names[] = {{"chart.pdf", true}, {"CHART.PDF", true}, {"chart.Pdf", true},
-               {"chart.png", false}, {"chart", false}, {"chart.pdf.png", false}};
+  } names[] = {{"chart.pdf", true},  {"CHART.PDF", true}, {"chart.Pdf", true},
+               {"chart.png", false}, {"chart", false},    {"chart.pdf.png", false}};
   for (const auto& row : names) {
     const std::string path = folder_.File(row.name);
     ui::SaveChartPicture(view_, path);
