@@ -110,8 +110,7 @@ ChartOverlay::Layout ChartOverlay::LayOut(bool withReadout) const {
     const auto& marker = tools_.Markers()[i];
     if (!marker.db) continue;
     const QPointF tip = Pixel(marker.mhz, tools_.ShownLevel(marker.mhz, *marker.db));
-    if (!std::isfinite(tip.x()) || !std::isfinite(tip.y()) || tip.x() < area.left() || tip.x() > area.right())
-      continue;
+    if (!std::isfinite(tip.x()) || !std::isfinite(tip.y()) || tip.x() < area.left() || tip.x() > area.right()) continue;
     // A level beyond the level axis puts the marker at the plot area's edge.
     const QPoint at(qRound(tip.x()), std::clamp(qRound(tip.y()), area.top() + 22, area.bottom()));
     layout.triangles.push_back(QPolygon({at + QPoint(-5, -10), at + QPoint(5, -10), at + QPoint(0, -1)}));
@@ -130,8 +129,8 @@ ChartOverlay::Layout ChartOverlay::LayOut(bool withReadout) const {
   if (const QStringList lines = MarkerLines(); !lines.isEmpty())
     layout.markerBox = Box{BoxRect(lines, area.topLeft() + QPoint(kBoxInset, kBoxInset), Qt::TopLeftCorner), lines};
   if (const QStringList lines = AnalysisLines(); !lines.isEmpty())
-    layout.analysisBox =
-        Box{BoxRect(lines, area.topRight() + QPoint(-kBoxInset, kBoxInset), Qt::TopRightCorner), lines};
+    layout.analysisBox = Box{BoxRect(lines, area.topRight() + QPoint(-kBoxInset, kBoxInset), Qt::TopRightCorner),
+                             lines};
   if (const QStringList lines = withReadout ? ReadoutLines() : QStringList(); !lines.isEmpty()) {
     // Below and right of the cursor, or on the other side where the plot area ends.
     QRect box = BoxRect(lines, *cursor_ + QPoint(kCursorOffset, kCursorOffset), Qt::TopLeftCorner);

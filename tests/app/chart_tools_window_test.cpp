@@ -1,0 +1,354 @@
+// The chart's alignment tools in the real window, offscreen: each context menu command, the readout, zoom by
+// dragging, and what they draw and write.
+#include <QAction>
+#include <QApplication>
+#include <QFile>
+#include <QImage>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QTest>
+
+#include <cmath>
+#include <optional>
+#include <vector>
+
+#include "modal_answerer.h"
+#include "chart/chart_tools.h"
+#include "simulator_process.h"
+#include "storage/measurement_format.h"
+#include "temp_folder.h"
+#include "ui/chart_overlay.h"
+#include "ui/chart_view.h"
+#include "window_fixture.h"
+
+using namespace test_support;
+using storage::measurement_format::MeasuredPoint;
+
+namespace {
+
+const QColor kGreen(0, 128, 0);
+const QColor kMarkerRed(220, 0, 0);
+const QColor kReferenceGrey(150, 150, 150);
+const QColor kCrossingOrange(230, 120, 0);
+
+// A triangle over 10.6 to 10.8 MHz in 10 kHz steps: 0 dB at 10.7, 2 dB down per step, `offset` dB added.
+std::vector<MeasuredPoint> Triangle(int offset) {
+  std::vector<MeasuredPoint> points;
+  for (int khz = 10600; khz <= 10800; khz += 10)
+    points.push_back({khz, static_cast<std::int32_t>(offset - std::abs(khz - 10700) / 5)});
+  return points;
+}
+
+struct ChartWindow : WindowFixture {
+  ModalAnswerer answerer;
+
+  ChartWindow() {
+    WriteSettings("/dev/null", "fmin=10.6\nfmax=10.8\nfreqstep=0.01\nmindb=-40\nmaxdb=20\n");
+    Open();
+    form->resize(1000, 640);
+    QApplication::processEvents();
+    boxesAtStart = answerer.Boxes().size();  // the port the settings name cannot be opened
+  }
+
+  // Whether no box or error display has come up since the window opened.
+  bool NoNewBoxes() const { return answerer.Boxes().size() == boxesAtStart; }
+
+  std::size_t boxesAtStart = 0;
+
+  ui::ChartView& Chart() const { return *Find<ui::ChartView>("Chart1"); }
+  const ui::ChartOverlay& Overlay() const { return *Chart().Overlay(); }
+  QPoint Pixel(double mhz, double db) const {
+    return QPoint(qRound(Chart().xAxis->coordToPixel(mhz)), qRound(Chart().yAxis->coordToPixel(db)));
+  }
+
+  // Always the same name: the open dialog selects the file it opened last once it has read the folder, which may
+  // replace a name just typed with that one.
+  void Load(const std::vector<MeasuredPoint>& points) {
+    const std::string file = folder.File("curve.dbf");
+    WriteBytes(file, storage::measurement_format::WriteMeasurement(points));
+    answerer.AnswerFileDialog(QString::fromStdString(file));
+    Find<QPushButton>("btnLoad")->click();
+  }
+
+  // Opens the chart's context menu at `at` and chooses the command; false when it is not offered.
+  bool Choose(const char* command, QPoint at = QPoint(20, 20)) {
+    form->ChartMenuRequested(at);
+    auto* menu = Find<QMenu>("ChartMenu1");
+    QAction* action = Find<QAction>(command);
+    const bool offered = menu->isVisible() && action->isEnabled();
+    menu->hide();
+    if (offered) action->trigger();
+    QApplication::processEvents();
+    return offered;
+  }
+
+  QImage Shown() const { return Chart().grab().toImage(); }
+
+  void Mouse(QEvent::Type type, QPoint at, Qt::MouseButton button = Qt::NoButton,
+             Qt::MouseButtons buttons = Qt::NoButton) {
+    QMouseEvent event(type, at, Chart().mapToGlobal(at), button, buttons, Qt::NoModifier);
+    QApplication::sendEvent(&Chart(), &event);
+  }
+};
+
+// Whether `colour` is anywhere within `radius` pixels of `at`.
+bool ShowsNear(const QImage& image, QPoint at, const QColor& colour, int radius = 3) {
+  for (int y = at.y() - radius; y <= at.y() + radius; ++y)
+    for (int x = at.x() - radius; x <= at.x() + radius; ++x)
+      if (image.valid(x, y) && image.pixelColor(x, y) == colour) return true;
+  return false;
+}
+
+bool Shows(const QImage& image, const QColor& colour) {
+  for (int y = 0; y < image.height(); ++y)
+    for (int x = 0; x < image.width(); ++x)
+      if (image.pixelColor(x, y) == colour) return true;
+  return false;
+}
+
+}  // namespace
+
+class ChartToolsWindowTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void MarkersSitOnTheCurveAndTheBoxListsThemWithTheirDifference();
+  void MarkersFollowTheRunningSweep();
+  void FilterAnalysisShowsTheFiguresAndMarksTheCrossings();
+  void ReferenceAndDifferenceChangeTheScreenButNotSavePrintOrSettings();
+  void ExportCsvAndSavePictureWriteTheCurveAndTheChartAsShown();
+  void TheReadoutFollowsTheCursorUntilItIsSwitchedOff();
+  void DraggingAcrossThePlotZoomsAndUndoZoomPutsTheRangeBack();
+};
+
+void ChartToolsWindowTest::MarkersSitOnTheCurveAndTheBoxListsThemWithTheirDifference() {
+  ChartWindow w;
+  QVERIFY(!w.Choose("AddMarker1", w.Pixel(10.7, 0)));  // nothing to put it on yet
+  w.Load(Triangle(0));
+  QVERIFY(w.Choose("AddMarker1", w.Pixel(10.7012, -20)));
+  QVERIFY(w.Choose("AddMarker1", w.Pixel(10.7196, -20)));
+  QCOMPARE(w.Overlay().MarkerLines(), (QStringList{"1  10.700000 MHz     0.0 dB", "2  10.720000 MHz    -4.0 dB",
+                                                   "\u03942-1        20.000 kHz    -4.0 dB"}));
+  const QImage shown = w.Shown();
+  QVERIFY(ShowsNear(shown, w.Pixel(10.7, 0) - QPoint(0, 5), kMarkerRed));
+  QVERIFY(ShowsNear(shown, w.Pixel(10.72, -4) - QPoint(0, 5), kMarkerRed));
+  for (double mhz : {10.61, 10.65}) QVERIFY(w.Choose("AddMarker1", w.Pixel(mhz, 0)));
+  QVERIFY(!w.Choose("AddMarker1", w.Pixel(10.75, 0)));  // four at most
+  QCOMPARE(w.form->Session().Tools().Markers().size(), std::size_t{4});
+
+  QVERIFY(w.Choose("RemoveMarkers1"));
+  QVERIFY(w.Overlay().MarkerLines().isEmpty());
+  QVERIFY(!Shows(w.Shown(), kMarkerRed));
+  QVERIFY(!w.Choose("RemoveMarkers1"));
+  QVERIFY(w.NoNewBoxes());
+}
+
+// A marker keeps its frequency and takes the level measured there as soon as the sweep has measured it.
+void ChartToolsWindowTest::MarkersFollowTheRunningSweep() {
+  SimulatorProcess sim({"--model", "bandpass"});
+  ChartWindow w;
+  w.Close();
+  w.WriteSettings(sim.DevicePath(), "fmin=10.6\nfmax=10.8\nfreqstep=0.001\nmindb=-90\nmaxdb=20\n");
+  w.Open();
+  w.Load(Triangle(0));
+  QVERIFY(w.Choose("AddMarker1", w.Pixel(10.7, 0)));
+  QCOMPARE(w.form->Session().Tools().Markers().at(0).db, 0.0);
+  // 202 points a sweep; 10.7 MHz is point 100.
+  std::optional<double> beforeItsPoint, marked, measured;
+  w.RunUntil([&] {
+    const auto& points = w.form->Session().Chart().Points();
+    if (!points.empty() && points.size() <= 100) beforeItsPoint = w.form->Session().Tools().Markers().at(0).db;
+    if (points.size() <= 101 || points.size() >= 190) return false;
+    marked = w.form->Session().Tools().Markers().at(0).db;
+    measured = points[*chart::NearestPoint(points, 10.7)].Y;
+    w.Find<QPushButton>("btnStop")->click();
+    return true;
+  });
+  QCOMPARE(beforeItsPoint, std::optional(0.0));  // the loaded level, until the sweep gets there
+  QVERIFY(marked && measured);
+  QCOMPARE(*marked, *measured);
+  QVERIFY(*marked != 0.0);
+}
+
+void ChartToolsWindowTest::FilterAnalysisShowsTheFiguresAndMarksTheCrossings() {
+  ChartWindow w;
+  w.Load(Triangle(0));
+  QVERIFY(w.Overlay().AnalysisLines().isEmpty());
+  QVERIFY(w.Choose("FilterAnalysis1"));
+  QCOMPARE(w.Overlay().AnalysisLines(),
+           (QStringList{"Filter analysis", "peak    10.700000 MHz     0.0 dB",
+                        "-3 dB   BW      30.000 kHz  centre 10.700000 MHz",
+                        "-6 dB   BW      60.000 kHz  centre 10.700000 MHz",
+                        "-20 dB  BW     200.000 kHz  centre 10.700000 MHz", "-60 dB  not reached",
+                        "Q 356.67   shape 60/6 not reached"}));
+  const QImage shown = w.Shown();
+  QVERIFY(ShowsNear(shown, w.Pixel(10.685, -3), kCrossingOrange));
+  QVERIFY(ShowsNear(shown, w.Pixel(10.715, -3), kCrossingOrange));
+
+  // A new load refreshes the figures.
+  w.Load(Triangle(-10));
+  QCOMPARE(w.Overlay().AnalysisLines()[1], QString("peak    10.700000 MHz   -10.0 dB"));
+  QVERIFY(w.Choose("FilterAnalysis1"));
+  QVERIFY(w.Overlay().AnalysisLines().isEmpty());
+  QVERIFY(!Shows(w.Shown(), kCrossingOrange));
+}
+
+void ChartToolsWindowTest::ReferenceAndDifferenceChangeTheScreenButNotSavePrintOrSettings() {
+  std::string settingsWithoutTools;
+  {
+    ChartWindow plain;
+    plain.Load(Triangle(10));
+    plain.Close();
+    settingsWithoutTools = ReadWholeFile(plain.SettingsPath());
+    settingsWithoutTools.replace(settingsWithoutTools.find(plain.folder.Path().string()),
+                                 plain.folder.Path().string().size(), "FOLDER");
+  }
+  ChartWindow w;
+  QVERIFY(!w.Choose("ClearReference1"));
+  QVERIFY(!w.Choose("ShowDifference1"));
+  w.Load(Triangle(0));
+  QVERIFY(w.Choose("KeepReference1"));
+  w.Load(Triangle(10));
+  QVERIFY(ShowsNear(w.Shown(), w.Pixel(10.7, 0), kReferenceGrey, 1));
+  QVERIFY(ShowsNear(w.Shown(), w.Pixel(10.7, 10), kGreen, 1));
+
+  QImage paperBefore(800, 500, QImage::Format_RGB32);
+  const auto paper = [&](QImage& image) {
+    image.fill(Qt::white);
+    QCPPainter painter(&image);
+    w.Chart().DrawScaled(painter, image.rect(), image.size());
+  };
+  QVERIFY(w.Choose("ShowDifference1"));
+  QVERIFY(w.Choose("AddMarker1", w.Pixel(10.7, 10)));
+  QVERIFY(w.Choose("FilterAnalysis1"));
+  // Relative to the reference the curve is the flat line at +10 dB, and the grey reference its zero line.
+  const QImage relative = w.Shown();
+  QVERIFY(ShowsNear(relative, w.Pixel(10.62, 10), kGreen, 1));
+  QVERIFY(ShowsNear(relative, w.Pixel(10.62, 0), kReferenceGrey, 1));
+  QCOMPARE(w.Overlay().MarkerLines(), (QStringList{"relative to reference", "1  10.700000 MHz    10.0 dB"}));
+  QCOMPARE(w.Overlay().AnalysisLines()[0], QString("Filter analysis, relative to reference"));
+
+  // Paper gets the measured curve alone: the same as with every tool off.
+  QImage withTools(800, 500, QImage::Format_RGB32);
+  paper(withTools);
+  QVERIFY(w.Choose("ShowDifference1"));
+  QVERIFY(w.Choose("RemoveMarkers1"));
+  QVERIFY(w.Choose("FilterAnalysis1"));
+  QVERIFY(w.Choose("ClearReference1"));
+  paper(paperBefore);
+  QCOMPARE(withTools, paperBefore);
+
+  // Save writes the measured levels whatever is shown.
+  const auto save = [&](const char* name) {
+    w.answerer.AnswerFileDialog(QString::fromStdString(w.folder.File(name)));
+    w.Find<QPushButton>("btnSave")->click();
+    return ReadWholeFile(w.folder.File(name));
+  };
+  const std::string plain = save("plain.dbf");
+  QVERIFY(w.Choose("KeepReference1"));
+  QVERIFY(w.Choose("ShowDifference1"));
+  QCOMPARE(save("relative.dbf"), plain);
+
+  QVERIFY(w.Choose("ClearReference1"));
+  QVERIFY(!w.Find<QAction>("ShowDifference1")->isChecked());
+  QVERIFY(!ShowsNear(w.Shown(), w.Pixel(10.7, 0), kReferenceGrey, 1));
+  QVERIFY(!ShowsNear(w.Shown(), w.Pixel(10.62, -16), kReferenceGrey, 1));
+  w.Close();
+  std::string settings = ReadWholeFile(w.SettingsPath());
+  settings.replace(settings.find(w.folder.Path().string()), w.folder.Path().string().size(), "FOLDER");
+  QVERIFY2(settings == settingsWithoutTools, (settings + "\n---\n" + settingsWithoutTools).c_str());
+}
+
+void ChartToolsWindowTest::ExportCsvAndSavePictureWriteTheCurveAndTheChartAsShown() {
+  ChartWindow w;
+  w.Load(std::vector<MeasuredPoint>{{10600, -40}, {10700, -6}, {10800, -41}});
+  QVERIFY(w.Choose("KeepReference1"));
+  w.answerer.AnswerFileDialog(QString::fromStdString(w.folder.File("curve.csv")));
+  QVERIFY(w.Choose("ExportCsv1"));
+  QCOMPARE(ReadWholeFile(w.folder.File("curve.csv")),
+           std::string("sweep,frequency_mhz,level_db,reference_db\n1,10.600,-40.000,-40.000\n"
+                       "1,10.700,-6.000,-6.000\n1,10.800,-41.000,-41.000\n"));
+
+  QVERIFY(w.Choose("AddMarker1", w.Pixel(10.7, -6)));
+  w.Mouse(QEvent::MouseMove, w.Pixel(10.65, -30));  // a readout is up, but belongs to the cursor only
+  QVERIFY(!w.Overlay().ReadoutLines().isEmpty());
+  w.answerer.AnswerFileDialog(QString::fromStdString(w.folder.File("chart.png")));
+  QVERIFY(w.Choose("SavePicture1"));
+  QImage picture;
+  QVERIFY(picture.load(QString::fromStdString(w.folder.File("chart.png"))));
+  QCOMPARE(picture.size(), w.Chart().size() * w.Chart().devicePixelRatio());
+  QVERIFY(Shows(picture, kGreen));
+  QVERIFY(Shows(picture, kReferenceGrey));
+  QVERIFY(ShowsNear(picture, w.Pixel(10.7, -6) - QPoint(0, 5), kMarkerRed));
+  const QPoint inReadout = w.Pixel(10.65, -30) + QPoint(20, 20);
+  QVERIFY(picture.pixelColor(inReadout) != w.Shown().pixelColor(inReadout));
+
+  w.answerer.AnswerFileDialog(QString::fromStdString(w.folder.File("chart.pdf")));
+  QVERIFY(w.Choose("SavePicture1"));
+  QVERIFY(ReadWholeFile(w.folder.File("chart.pdf")).starts_with("%PDF-"));
+  QVERIFY(w.NoNewBoxes());
+}
+
+void ChartToolsWindowTest::TheReadoutFollowsTheCursorUntilItIsSwitchedOff() {
+  ChartWindow w;
+  w.Load(Triangle(0));
+  QVERIFY(w.Find<QAction>("Readout1")->isChecked());  // on from the start
+  w.Mouse(QEvent::MouseMove, w.Pixel(10.7013, -30));
+  QCOMPARE(w.Overlay().ReadoutLines(), QStringList{"10.700000 MHz  0.0 dB"});
+  const QImage near = w.Shown();
+  w.Mouse(QEvent::MouseMove, w.Pixel(10.7196, -30));
+  QCOMPARE(w.Overlay().ReadoutLines(), QStringList{"10.720000 MHz  -4.0 dB"});
+  QVERIFY(w.Shown() != near);  // the box moved with the cursor
+
+  QEvent leave(QEvent::Leave);
+  QApplication::sendEvent(&w.Chart(), &leave);
+  QVERIFY(w.Overlay().ReadoutLines().isEmpty());
+  QVERIFY(w.Choose("Readout1"));
+  w.Mouse(QEvent::MouseMove, w.Pixel(10.7, -30));
+  QVERIFY(w.Overlay().ReadoutLines().isEmpty());
+}
+
+void ChartToolsWindowTest::DraggingAcrossThePlotZoomsAndUndoZoomPutsTheRangeBack() {
+  ChartWindow w;
+  QVERIFY(!w.Choose("UndoZoom1"));
+  const auto drag = [&](QPoint from, QPoint to) {
+    w.Mouse(QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::LeftButton);
+    w.Mouse(QEvent::MouseMove, (from + to) / 2, Qt::NoButton, Qt::LeftButton);
+    w.Mouse(QEvent::MouseMove, to, Qt::NoButton, Qt::LeftButton);
+    w.Mouse(QEvent::MouseButtonRelease, to, Qt::LeftButton, Qt::NoButton);
+    QApplication::processEvents();
+  };
+  const QPoint start = w.Pixel(10.75, -20);
+  drag(start, start - QPoint(10, 0));  // a click, not a drag
+  QCOMPARE(w.Text("edFmin"), QString("10.6"));
+
+  drag(start, w.Pixel(10.65, -10));  // from right to left
+  const QString fmin = w.Text("edFmin"), fmax = w.Text("edFmax");
+  QVERIFY2(std::abs(fmin.toDouble() - 10.65) < 0.0015 && std::abs(fmax.toDouble() - 10.75) < 0.0015,
+           qPrintable(fmin + " " + fmax));
+  QCOMPARE(std::round(fmin.toDouble() * 1000) / 1000, fmin.toDouble());  // whole kHz
+  QCOMPARE(w.form->Session().Range().Fmin, fmin.toDouble());
+  QCOMPARE(w.form->Session().Chart().BottomAxis().Minimum(), fmin.toDouble());
+  QCOMPARE(w.form->Session().Chart().BottomAxis().Maximum(), fmax.toDouble());
+
+  drag(w.Pixel(10.66, -10), w.Pixel(10.70, -10));
+  QVERIFY(w.Choose("UndoZoom1"));
+  QCOMPARE(w.Text("edFmin"), fmin);
+  QCOMPARE(w.Text("edFmax"), fmax);
+  QVERIFY(w.Choose("UndoZoom1"));
+  QCOMPARE(w.Text("edFmin"), QString("10.6"));
+  QCOMPARE(w.Text("edFmax"), QString("10.8"));
+  QCOMPARE(w.form->Session().Range().Fmax, 10.8);
+  QVERIFY(!w.Choose("UndoZoom1"));
+  QVERIFY(w.NoNewBoxes());
+}
+
+int main(int argc, char** argv) {
+  TempFolder configHome;
+  qputenv("XDG_CONFIG_HOME", QByteArray::fromStdString(configHome.Path().string()));
+  QApplication application(argc, argv);
+  ChartToolsWindowTest test;
+  return QTest::qExec(&test, argc, argv);
+}
+
+#include "chart_tools_window_test.moc"
