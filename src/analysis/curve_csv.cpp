@@ -1,7 +1,9 @@
-// Fixed-decimal number text and CSV rows.
+// Fixed-decimal number text, CSV rows and the CSV text of a curve.
 #include "analysis/curve_csv.h"
 
 #include <charconv>
+
+#include "analysis/reference_difference.h"
 
 namespace analysis {
 
@@ -18,6 +20,18 @@ std::string FixedText(std::optional<double> value, int decimals) {
 
 std::string CsvRow(int sweep, const Point& point) {
   return std::to_string(sweep) + "," + FixedText(point.mhz, 3) + "," + FixedText(point.db, 3);
+}
+
+std::string CurveCsvText(std::span<const Point> points, std::span<const Point> reference) {
+  std::string text = kCsvHeader;
+  if (!reference.empty()) text += ",reference_db";
+  text += '\n';
+  for (const Point& point : points) {
+    text += CsvRow(1, point);
+    if (!reference.empty()) text += "," + FixedText(ReferenceLevelAt(reference, point.mhz), 3);
+    text += '\n';
+  }
+  return text;
 }
 
 }  // namespace analysis

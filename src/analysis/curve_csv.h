@@ -3,6 +3,7 @@
 #pragma once
 
 #include <optional>
+#include <span>
 #include <string>
 
 #include "analysis/filter_figures.h"
@@ -17,5 +18,10 @@ std::string FixedText(std::optional<double> value, int decimals);
 
 // "sweep,frequency,level": frequency and level with three decimals.
 std::string CsvRow(int sweep, const Point& point);
+
+// The whole CSV text of one curve: the header and a row of sweep 1 per point, each line ended by "\n". With a
+// reference (points in frequency order), a fourth column "reference_db" holds the reference level at each point's
+// frequency (see ReferenceLevelAt); the level column stays the measured level.
+std::string CurveCsvText(std::span<const Point> points, std::span<const Point> reference);
 
 }  // namespace analysis

@@ -16,12 +16,12 @@
 
 #include <cstring>
 #include <QPrinter>
-#include <QRegularExpression>
 
 #include <gtest/gtest.h>
 
 #include "chart_test_support.h"
 #include "pdf_printers.h"
+#include "pdf_summary.h"
 #include "temp_folder.h"
 #include "common/app_error.h"
 #include "ui/print_factory.h"
@@ -35,26 +35,16 @@ class NoPrinters : public ui::PrinterFactory {
   QPrinter* DefaultPrinter() override { return nullptr; }
 };
 
-// The parts of a PDF file a print check needs, read from its uncompressed object dictionaries.
-struct PdfSummary {
-  int pages = 0;
-  double mediaWidth = 0, mediaHeight = 0;
+// A printed PDF file: its pages and size, and whether the document is titled Chart1.
+struct PrintedPdf : PdfSummary {
   bool titledChart1 = false;
 };
 
-PdfSummary Summarise(const QString& path) {
+PrintedPdf Summarise(const QString& path) {
   QFile file(path);
   EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << path.toStdString();
   const QByteArray pdf = file.readAll();
-  PdfSummary summary;
-  const QString text = QString::fromLatin1(pdf);
-  for (auto page = QRegularExpression("/Type\\s*/Page(?!s)").globalMatch(text); page.hasNext(); page.next())
-    ++summary.pages;
-  const auto box = QRegularExpression("/MediaBox\\s*\\[\\s*0\\s+0\\s+([0-9.]+)\\s+([0-9.]+)\\s*\\]").match(text);
-  if (box.hasMatch()) {
-    summary.mediaWidth = box.captured(1).toDouble();
-    summary.mediaHeight = box.captured(2).toDouble();
-  }
+  PrintedPdf summary{SummarisePdf(pdf)};
   // The job name is the document title, written in UTF-16.
   const QByteArray utf16Title("\xFE\xFF\0C\0h\0a\0r\0t\0"
                               "1",
@@ -83,7 +73,7 @@ TEST_F(PrintChartTest, OneLandscapePageAndTheOrientationPutBack) {
     PdfPrinters printers(path, before);
     view_.Print(&printers);
     EXPECT_EQ(printers.Orientation(), before);
-    const PdfSummary pdf = Summarise(path);
+    const PrintedPdf pdf = Summarise(path);
     EXPECT_EQ(pdf.pages, 1);
     EXPECT_GT(pdf.mediaWidth, pdf.mediaHeight);
     EXPECT_GT(pdf.mediaHeight, 0);
@@ -270,7 +260,7 @@ TEST_F(CupsPrintTest, AnAcceptingQueueGetsOneLandscapePage) {
   const QStringList jobs = cups_->Jobs(before + 1, 10000);
   ASSERT_EQ(jobs.size(), before + 1);
   const QString job = QDir(cups_->JobFolder()).filePath(jobs.last());
-  const PdfSummary pdf = Summarise(job);
+  const PrintedPdf pdf = Summarise(job);
   EXPECT_EQ(pdf.pages, 1);
   QFile options(QString(job).replace(".pdf", ".options"));
   ASSERT_TRUE(options.open(QIODevice::ReadOnly));

@@ -1,0 +1,25 @@
+// The chart's two exports: the curve as a CSV file and the chart as a PNG or PDF picture, both written through the one
+// safe file replacement.
+#pragma once
+
+#include <span>
+#include <string>
+
+#include "analysis/filter_figures.h"
+
+class QCustomPlot;
+
+namespace ui {
+
+// Writes the curve's CSV text (analysis::CurveCsvText; the reference as a fourth column when there is one) as the
+// whole file at path, which is UTF-8. A failure leaves an earlier file as it was and raises common::AppError with
+// Save's message naming the file.
+void ExportCurveCsv(const std::string& path, std::span<const analysis::Point> points,
+                    std::span<const analysis::Point> reference);
+
+// Writes the chart as QCustomPlot draws it at the widget's size, every visible layer included: one PDF page of that
+// many points when the name ends in ".pdf" (any case), else a PNG of that many pixels. The picture is made in memory
+// first and then written like ExportCurveCsv, with the same failures and messages.
+void SaveChartPicture(QCustomPlot& chart, const std::string& path);
+
+}  // namespace ui

@@ -1,0 +1,162 @@
+// The chart's exports: the picture is the chart as shown (a PNG at the widget's size, a PDF of one page), the widget
+// paints on correctly afterwards, the CSV file holds the curve's CSV text, and a write that fails raises Save's
+// message and leaves no file, or the earlier file, behind.
+#include "ui/chart_export.h"
+
+#include <QByteArray>
+#include <QImage>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "chart_test_support.h"
+#include "pdf_summary.h"
+#include "privileges.h"
+#include "temp_folder.h"
+#include "analysis/curve_csv.h"
+#include "common/app_error.h"
+
+using namespace test_support;
+
+namespace {
+
+const QSize kChartSize(706, 500);
+const QRgb kGreen = qRgb(0, 128, 0);
+
+const std::vector<analysis::Point> kCurve{{10.0, -60}, {12.5, -20.5}, {15.0, -3}, {17.5, -21.25}, {20.0, -61}};
+const std::vector<analysis::Point> kReference{{11.0, -1}, {19.0, -2}};
+
+bool ShowsGreen(const QImage& image) {
+  for (int y = 0; y < image.height(); ++y)
+    for (int x = 0; x < image.width(); ++x)
+      if (image.pixel(x, y) == kGreen) return true;
+  return false;
+}
+
+class ChartExportTest : public ::testing::Test {
+ protected:
+  ChartExportTest() : model_(ModelWithAxes(10, 20, -90, 5)), view_(model_) {
+    model_.SetTitleFromName("Export");
+    for (const analysis::Point& point : kCurve) model_.AddPoint(point.mhz, point.db);
+    view_.resize(kChartSize);
+    ShowExposed(view_);
+  }
+
+  TempFolder folder_;
+  chart::ChartModel model_;
+  ui::ChartView view_;
+};
+
+// The picture is what the widget shows, pixel for pixel; saving it leaves the widget's kept picture valid, so points
+// added afterwards are drawn onto it exactly as a fresh widget draws the whole chart.
+TEST_F(ChartExportTest, PngIsTheChartAsShownAndTheWidgetPaintsOnAfterIt) {
+  const QImage shown = Rendered(view_);
+  const std::string path = folder_.File("chart.png");
+  ui::SaveChartPicture(view_, path);
+
+  QImage picture;
+  ASSERT_TRUE(picture.load(QString::fromStdString(path), "PNG"));
+  EXPECT_EQ(picture.size(), kChartSize);
+  EXPECT_TRUE(ShowsGreen(picture));
+  EXPECT_EQ(picture.convertToFormat(QImage::Format_RGB32), shown);
+
+  EXPECT_EQ(Rendered(view_), shown);
+  model_.AddPoint(20, -30);
+  model_.AddPoint(20, -10);
+  view_.Refresh();
+  view_.repaint();
+  ui::ChartView fresh(model_);
+  fresh.resize(kChartSize);
+  ShowExposed(fresh);
+  EXPECT_EQ(Rendered(view_), Rendered(fresh));
+}
+
+// ".pdf" in any case gives a PDF of one page of the widget's size in points; any other name a PNG.
+TEST_F(ChartExportTest, TheNameChoosesPdfOrPng) {
+  const struct {
+    const char* name;
+    bool pdf;
+  } names[] = {{"chart.pdf", true}, {"CHART.PDF", true}, {"chart.Pdf", true},
+               {"chart.png", false}, {"chart", false}, {"chart.pdf.png", false}};
+  for (const auto& row : names) {
+    const std::string path = folder_.File(row.name);
+    ui::SaveChartPicture(view_, path);
+    const QByteArray bytes = QByteArray::fromStdString(ReadWholeFile(path));
+    if (row.pdf) {
+      ASSERT_TRUE(bytes.startsWith("%PDF-")) << row.name;
+      const PdfSummary pdf = SummarisePdf(bytes);
+      EXPECT_EQ(pdf.pages, 1) << row.name;
+      EXPECT_DOUBLE_EQ(pdf.mediaWidth, kChartSize.width()) << row.name;
+      EXPECT_DOUBLE_EQ(pdf.mediaHeight, kChartSize.height()) << row.name;
+    } else {
+      EXPECT_EQ(QImage::fromData(bytes, "PNG").size(), kChartSize) << row.name;
+    }
+  }
+}
+
+TEST_F(ChartExportTest, CsvFileHoldsTheCurvesCsvTextOverAnEarlierFile) {
+  const std::string path = folder_.File("curve.csv");
+  WriteWholeFile(path, "an earlier, longer file that the export replaces as a whole\n");
+  ui::ExportCurveCsv(path, kCurve, kReference);
+  EXPECT_EQ(ReadWholeFile(path), analysis::CurveCsvText(kCurve, kReference));
+}
+
+// A name in a missing folder, or a folder: Save's message naming the file, and nothing written anywhere.
+TEST_F(ChartExportTest, ANameThatCannotBeWrittenIsReportedAndLeavesNothing) {
+  std::filesystem::create_directory(folder_.Path() / "a folder");
+  const struct {
+    const char* name;
+    const char* reason;
+  } targets[] = {{"no such folder/chart", "no file can be created in its folder"}, {"a folder", "it is a folder"}};
+  const struct {
+    const char* kind;
+    const char* extension;
+    std::function<void(ui::ChartView&, const std::string&)> write;
+  } exports[] = {
+      {"PNG", ".png", [](ui::ChartView& view, const std::string& path) { ui::SaveChartPicture(view, path); }},
+      {"PDF", ".pdf", [](ui::ChartView& view, const std::string& path) { ui::SaveChartPicture(view, path); }},
+      {"CSV", ".csv", [](ui::ChartView&, const std::string& path) { ui::ExportCurveCsv(path, kCurve, {}); }},
+  };
+  for (const auto& target : targets) {
+    for (const auto& format : exports) {
+      const bool folder = std::string(target.name) == "a folder";
+      const std::string path = folder_.File(target.name) + (folder ? "" : format.extension);
+      try {
+        format.write(view_, path);
+        ADD_FAILURE() << format.kind << " to " << path << " must raise";
+      } catch (const common::AppError& error) {
+        EXPECT_EQ(error.what(), "Can't save '" + path + "': " + target.reason) << format.kind;
+      }
+      EXPECT_EQ(folder_.Names(), std::set<std::string>{"a folder"}) << format.kind << " to " << target.name;
+      EXPECT_TRUE(FileNames(folder_.Path() / "a folder").empty()) << format.kind << " to " << target.name;
+    }
+  }
+}
+
+// A picture that does not fit on the disk (a file-size limit in a child process) is reported, and the earlier file
+// stays byte for byte: no half-written picture over it and no hidden file beside it.
+TEST_F(ChartExportTest, AFailedWriteKeepsTheEarlierFile) {
+  const std::string path = folder_.File("earlier.png");
+  const std::string earlier = "the earlier picture";
+  WriteWholeFile(path, earlier);
+  const int status = RunInChild(
+      [&] {
+        try {
+          ui::SaveChartPicture(view_, path);
+        } catch (const common::AppError& error) {
+          return error.what() == "Can't save '" + path + "': writing the file failed (is the disk full?)" ? 0 : 2;
+        }
+        return 1;
+      },
+      [] { return LimitFileSize(1024); });
+  EXPECT_EQ(status, 0) << "1: the picture was written; 2: another message";
+  EXPECT_EQ(ReadWholeFile(path), earlier);
+  EXPECT_EQ(folder_.Names(), std::set<std::string>{"earlier.png"});
+}
+
+}  // namespace
