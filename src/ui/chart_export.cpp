@@ -22,8 +22,8 @@ namespace {
 
 void WriteExport(const std::string& path, std::string_view bytes) {
   // Save's own message for each failure, so that a file nobody could write reads the same whatever wrote it.
-  const auto failure =
-      storage::measurement_file::ReplaceFile(path, storage::measurement_format::Bytes(bytes.begin(), bytes.end()));
+  const auto failure = storage::measurement_file::ReplaceFile(
+      path, storage::measurement_format::Bytes(bytes.begin(), bytes.end()));
   if (failure) throw common::AppError(*failure);
 }
 
@@ -37,9 +37,9 @@ QByteArray PdfBytes(QCustomPlot& chart) {
     QPdfWriter writer(&buffer);
     writer.setResolution(72);
     writer.setCreator(QStringLiteral("Quenrik"));
-    writer.setPageLayout(QPageLayout(QPageSize(QSizeF(chart.size()), QPageSize::Point, QString(),
-                                               QPageSize::ExactMatch),
-                                     QPageLayout::Portrait, QMarginsF(), QPageLayout::Point));
+    writer.setPageLayout(
+        QPageLayout(QPageSize(QSizeF(chart.size()), QPageSize::Point, QString(), QPageSize::ExactMatch),
+                    QPageLayout::Portrait, QMarginsF(), QPageLayout::Point));
     QCPPainter painter;
     if (!painter.begin(&writer)) return {};
     painter.setMode(QCPPainter::pmVectorized);
