@@ -140,6 +140,21 @@ TEST_F(ChartExportTest, ANameThatCannotBeWrittenIsReportedAndLeavesNothing) {
   }
 }
 
+// A chart of no size gives no picture at all, rather than an empty PNG or a blank page of some other size.
+TEST_F(ChartExportTest, AChartOfNoSizeIsRefused) {
+  view_.resize(0, 0);
+  for (const char* name : {"chart.png", "chart.pdf"}) {
+    const std::string path = folder_.File(name);
+    try {
+      ui::SaveChartPicture(view_, path);
+      ADD_FAILURE() << name << " must raise";
+    } catch (const common::AppError& error) {
+      EXPECT_EQ(error.what(), "Can't save '" + path + "': the picture could not be drawn");
+    }
+  }
+  EXPECT_TRUE(folder_.Names().empty());
+}
+
 // A picture that does not fit on the disk (a file-size limit in a child process) is reported, and the earlier file
 // stays byte for byte: no half-written picture over it and no hidden file beside it.
 TEST_F(ChartExportTest, AFailedWriteKeepsTheEarlierFile) {
