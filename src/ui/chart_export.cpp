@@ -50,7 +50,7 @@ QByteArray PdfBytes(QCustomPlot& chart) {
   return bytes;
 }
 
-// The chart in the widget's pixels; empty when it could not be drawn (a widget of no size).
+// The chart in the widget's pixels; empty when it could not be drawn.
 QByteArray PngBytes(QCustomPlot& chart) {
   QByteArray bytes;
   QBuffer buffer(&bytes);
@@ -68,7 +68,8 @@ void ExportCurveCsv(const std::string& path, std::span<const analysis::Point> po
 
 void SaveChartPicture(QCustomPlot& chart, const std::string& path) {
   const bool pdf = QString::fromStdString(path).endsWith(QStringLiteral(".pdf"), Qt::CaseInsensitive);
-  const QByteArray bytes = pdf ? PdfBytes(chart) : PngBytes(chart);
+  // A chart of no size has no picture; QPdfWriter would make a blank page of a default size of it.
+  const QByteArray bytes = chart.rect().isEmpty() ? QByteArray() : pdf ? PdfBytes(chart) : PngBytes(chart);
   if (bytes.isEmpty()) throw common::AppError("Can't save '" + path + "': the picture could not be drawn");
   WriteExport(path, std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
 }

@@ -19,7 +19,7 @@ void ExportCurveCsv(const std::string& path, std::span<const analysis::Point> po
 
 // Writes the chart as QCustomPlot draws it at the widget's size, every visible layer included: one PDF page of that
 // many points when the name ends in ".pdf" (any case), else a PNG of that many pixels. The picture is made in memory
-// first and then written like ExportCurveCsv, with the same failures and messages.
+// first and then written like ExportCurveCsv, with the same failures and messages; a chart of no size is refused.
 void SaveChartPicture(QCustomPlot& chart, const std::string& path);
 
 }  // namespace ui

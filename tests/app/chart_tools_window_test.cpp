@@ -175,12 +175,11 @@ void ChartToolsWindowTest::FilterAnalysisShowsTheFiguresAndMarksTheCrossings() {
   w.Load(Triangle(0));
   QVERIFY(w.Overlay().AnalysisLines().isEmpty());
   QVERIFY(w.Choose("FilterAnalysis1"));
-  QCOMPARE(w.Overlay().AnalysisLines(),
-           (QStringList{"Filter analysis", "peak    10.700000 MHz     0.0 dB",
-                        "-3 dB   BW      30.000 kHz  centre 10.700000 MHz",
-                        "-6 dB   BW      60.000 kHz  centre 10.700000 MHz",
-                        "-20 dB  BW     200.000 kHz  centre 10.700000 MHz", "-60 dB  not reached",
-                        "Q 356.67   shape 60/6 not reached"}));
+  QCOMPARE(w.Overlay().AnalysisLines(), (QStringList{"Filter analysis", "peak    10.700000 MHz     0.0 dB",
+                                                     "-3 dB   BW      30.000 kHz  centre 10.700000 MHz",
+                                                     "-6 dB   BW      60.000 kHz  centre 10.700000 MHz",
+                                                     "-20 dB  BW     200.000 kHz  centre 10.700000 MHz",
+                                                     "-60 dB  not reached", "Q 356.67   shape 60/6 not reached"}));
   const QImage shown = w.Shown();
   QVERIFY(ShowsNear(shown, w.Pixel(10.685, -3), kCrossingOrange));
   QVERIFY(ShowsNear(shown, w.Pixel(10.715, -3), kCrossingOrange));

@@ -40,7 +40,7 @@ bool ShowsGreen(const QImage& image) {
 
 class ChartExportTest : public ::testing::Test {
  protected:
-  ChartExportTest() : model_(ModelWithAxes(10, 20, -90, 5)), view_(model_) {
+  ChartExportTest() : model_(ModelWithAxes(10, 25, -90, 5)), view_(model_) {
     model_.SetTitleFromName("Export");
     for (const analysis::Point& point : kCurve) model_.AddPoint(point.mhz, point.db);
     view_.resize(kChartSize);
@@ -52,8 +52,9 @@ class ChartExportTest : public ::testing::Test {
   ui::ChartView view_;
 };
 
-// The picture is what the widget shows, pixel for pixel; saving it leaves the widget's kept picture valid, so points
-// added afterwards are drawn onto it exactly as a fresh widget draws the whole chart.
+// The picture is what the widget shows, pixel for pixel. Saving a PNG and a PDF leaves the widget laid out for its own
+// size, so points added afterwards (inside the plot area, where a layout for another size would move them) are drawn
+// onto the kept picture exactly as a fresh widget draws the whole chart.
 TEST_F(ChartExportTest, PngIsTheChartAsShownAndTheWidgetPaintsOnAfterIt) {
   const QImage shown = Rendered(view_);
   const std::string path = folder_.File("chart.png");
@@ -65,9 +66,10 @@ TEST_F(ChartExportTest, PngIsTheChartAsShownAndTheWidgetPaintsOnAfterIt) {
   EXPECT_TRUE(ShowsGreen(picture));
   EXPECT_EQ(picture.convertToFormat(QImage::Format_RGB32), shown);
 
+  ui::SaveChartPicture(view_, folder_.File("chart.pdf"));
   EXPECT_EQ(Rendered(view_), shown);
-  model_.AddPoint(20, -30);
-  model_.AddPoint(20, -10);
+  model_.AddPoint(22.5, -30);
+  model_.AddPoint(24, -80);
   view_.Refresh();
   view_.repaint();
   ui::ChartView fresh(model_);
@@ -136,6 +138,21 @@ TEST_F(ChartExportTest, ANameThatCannotBeWrittenIsReportedAndLeavesNothing) {
       EXPECT_TRUE(FileNames(folder_.Path() / "a folder").empty()) << format.kind << " to " << target.name;
     }
   }
+}
+
+// A chart of no size gives no picture at all, rather than an empty PNG or a blank page of some other size.
+TEST_F(ChartExportTest, AChartOfNoSizeIsRefused) {
+  view_.resize(0, 0);
+  for (const char* name : {"chart.png", "chart.pdf"}) {
+    const std::string path = folder_.File(name);
+    try {
+      ui::SaveChartPicture(view_, path);
+      ADD_FAILURE() << name << " must raise";
+    } catch (const common::AppError& error) {
+      EXPECT_EQ(error.what(), "Can't save '" + path + "': the picture could not be drawn");
+    }
+  }
+  EXPECT_TRUE(folder_.Names().empty());
 }
 
 // A picture that does not fit on the disk (a file-size limit in a child process) is reported, and the earlier file
