@@ -1,7 +1,11 @@
 // The window's own work for one sweep point, no wire: ShowPointValues, AddPoint and ProcessPendingEvents on the
 // real main window at 1920 x 1080, with 0 to 20,000 points already on the chart; the start of a new sweep over a
-// full chart; points arriving in descending order; a load of 20,000 points; and the memory it then holds.
+// full chart; points arriving in descending order; the same with the chart's alignment tools on; a load of 20,000
+// points; and the memory it then holds.
+#include <QAction>
 #include <QApplication>
+#include <QMenu>
+#include <QMouseEvent>
 
 #include <cmath>
 #include <cstdio>
@@ -13,6 +17,7 @@
 #include "pseudo_terminal.h"
 #include "sweep/point_text.h"
 #include "temp_folder.h"
+#include "ui/chart_view.h"
 #include "ui/main_window.h"
 
 using namespace test_support;
@@ -103,6 +108,46 @@ int main(int argc, char** argv) {
                 descending.whole.max, starts.median, starts.p99, starts.max);
     std::fflush(stdout);
   }
+
+  // The alignment tools on: two markers, the filter analysis box, and the readout under a cursor at the plot's right
+  // end, ahead of the sweep, so that it follows every new point; beside the same rows with the tools off.
+  constexpr int kToolRows[] = {18000, 19000};
+  PointCosts off[std::size(kToolRows)];
+  for (std::size_t row = 0; row < std::size(kToolRows); ++row) off[row] = MeasurePoints(form, kToolRows[row], false);
+  auto* const chart = form.findChild<ui::ChartView*>("Chart1");
+  const int middle = chart->PlotArea().center().y();
+  Fill(form, kToolRows[0], false);
+  for (const double mhz : {40.0, 80.0}) {
+    form.ChartMenuRequested(QPoint(qRound(chart->xAxis->coordToPixel(mhz)), middle));
+    form.findChild<QMenu*>("ChartMenu1")->hide();
+    form.findChild<QAction*>("AddMarker1")->trigger();
+  }
+  form.findChild<QAction*>("FilterAnalysis1")->trigger();
+  const QPointF cursor(chart->PlotArea().right() - 5, middle);
+  QMouseEvent move(QEvent::MouseMove, cursor, chart->mapToGlobal(cursor), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+  QApplication::sendEvent(chart, &move);
+  std::printf("\nwith the readout, two markers and the filter analysis box on (ascending, us):\n");
+  std::printf("%7s | %22s | %22s\n", "", "tools off: point", "tools on: point");
+  std::printf("%7s | %7s %7s %6s | %7s %7s %6s\n", "shown", "median", "p99", "max", "median", "p99", "max");
+  for (std::size_t row = 0; row < std::size(kToolRows); ++row) {
+    const PointCosts on = MeasurePoints(form, kToolRows[row], false);
+    std::printf("%7d | %7.1f %7.1f %6.0f | %7.1f %7.1f %6.0f\n", kToolRows[row], off[row].whole.median,
+                off[row].whole.p99, off[row].whole.max, on.whole.median, on.whole.p99, on.whole.max);
+  }
+  // The end of a sweep: the figures of the whole curve and the boxes drawn again.
+  std::vector<double> sweepEnds;
+  for (int sweep = 0; sweep < 10; ++sweep) {
+    Fill(form, kToolRows[1], false);
+    const auto start = bench::Clock::now();
+    form.CurveComplete();
+    form.ProcessPendingEvents();
+    sweepEnds.push_back(bench::Microseconds(bench::Clock::now() - start));
+  }
+  const bench::Summary ends = bench::Summarise(sweepEnds);
+  std::printf("end of a sweep of %d points with the tools on: median %.1f us, max %.0f us (once a sweep)\n",
+              kToolRows[1], ends.median, ends.max);
+  form.findChild<QAction*>("FilterAnalysis1")->trigger();
+  form.findChild<QAction*>("RemoveMarkers1")->trigger();
 
   // A load draws every record with AddPoint and paints once, when the window next handles its events.
   form.ClearPlot();

@@ -5,6 +5,7 @@
 #include <QFontMetrics>
 #include <QPainter>
 
+#include <algorithm>
 #include <cmath>
 
 #include "analysis/curve_csv.h"
@@ -41,7 +42,7 @@ void ChartOverlay::applyDefaultAntialiasingHint(QCPPainter* painter) const {
   applyAntialiasingHint(painter, true, QCP::aeOther);
 }
 
-void ChartOverlay::draw(QCPPainter* painter) { Paint(*painter, false); }
+void ChartOverlay::draw(QCPPainter* painter) { PaintLayout(*painter, LayOut(false)); }
 
 QRect ChartOverlay::PlotArea() const { return keyAxis_->axisRect()->rect(); }
 
@@ -141,15 +142,31 @@ ChartOverlay::Layout ChartOverlay::LayOut(bool withReadout) const {
   return layout;
 }
 
-QRegion ChartOverlay::Bounds(bool withReadout) const {
-  const Layout layout = LayOut(withReadout);
-  QRegion region;
-  for (const QPolygon& triangle : layout.triangles) region += triangle.boundingRect().adjusted(-2, -2, 2, 2);
-  for (const auto& number : layout.numbers) region += number.first;
-  for (const QLine& line : layout.crossings) region += QRect(line.p1(), line.p2()).normalized().adjusted(-2, -2, 2, 2);
+std::vector<ChartOverlay::Piece> ChartOverlay::Pieces(const Layout& layout) {
+  std::vector<Piece> pieces;
+  for (const QPolygon& triangle : layout.triangles)
+    pieces.push_back({triangle.boundingRect().adjusted(-2, -2, 2, 2), {}});
+  for (const auto& [rect, number] : layout.numbers) pieces.push_back({rect, QString::number(number)});
+  for (const QLine& line : layout.crossings)
+    pieces.push_back({QRect(line.p1(), line.p2()).normalized().adjusted(-2, -2, 2, 2), {}});
   for (const auto& box : {layout.markerBox, layout.analysisBox, layout.readoutBox})
-    if (box) region += box->rect.adjusted(-1, -1, 1, 1);
-  return region & PlotArea().adjusted(0, -1, 1, 1);
+    if (box) pieces.push_back({box->rect.adjusted(-1, -1, 1, 1), box->lines.join('\n')});
+  return pieces;
+}
+
+QRegion ChartOverlay::Relayout() {
+  screen_ = LayOut(true);
+  std::vector<Piece> pieces = Pieces(screen_);
+  const QRect area = PlotArea().adjusted(0, -1, 1, 1);
+  QRegion changed;
+  for (const Piece& piece : pieces)
+    if (std::find(pieces_.begin(), pieces_.end(), piece) == pieces_.end()) changed += piece.bounds & area;
+  for (const Piece& piece : pieces_)
+    if (std::find(pieces.begin(), pieces.end(), piece) == pieces.end()) changed += piece.bounds & area;
+  pieces_ = std::move(pieces);
+  bounds_ = QRegion();
+  for (const Piece& piece : pieces_) bounds_ += piece.bounds & area;
+  return changed;
 }
 
 void ChartOverlay::PaintBox(QPainter& painter, const Box& box) const {
@@ -167,8 +184,9 @@ void ChartOverlay::PaintBox(QPainter& painter, const Box& box) const {
   }
 }
 
-void ChartOverlay::Paint(QPainter& painter, bool withReadout) const {
-  const Layout layout = LayOut(withReadout);
+void ChartOverlay::Paint(QPainter& painter) const { PaintLayout(painter, screen_); }
+
+void ChartOverlay::PaintLayout(QPainter& painter, const Layout& layout) const {
   painter.save();
   painter.setClipRect(PlotArea().adjusted(0, -1, 1, 1), Qt::IntersectClip);
   painter.setFont(font_);

@@ -26,10 +26,13 @@ class ChartOverlay : public QCPLayerable {
   // Where the readout stands: the cursor's position in widget pixels, or nothing while it is off the plot.
   void SetCursor(std::optional<QPoint> cursor) { cursor_ = cursor; }
 
-  // Paints everything, the readout too when asked, onto a painter in widget pixels.
-  void Paint(QPainter& painter, bool withReadout) const;
-  // The pixels Paint may touch.
-  QRegion Bounds(bool withReadout) const;
+  // Lays everything out anew for the screen, the readout included, and gives the pixels that changed: the old and
+  // the new place of each piece that moved, appeared, went or shows other text.
+  QRegion Relayout();
+  // The pixels the screen's layout covers, as of the last Relayout.
+  const QRegion& Bounds() const { return bounds_; }
+  // Paints the screen's layout, as of the last Relayout, onto a painter in widget pixels.
+  void Paint(QPainter& painter) const;
 
   // The texts of the boxes, as drawn: the marker box, the analysis box and the readout; empty when not shown.
   QStringList MarkerLines() const;
@@ -55,7 +58,16 @@ class ChartOverlay : public QCPLayerable {
     std::optional<Box> readoutBox;
   };
 
+  // One drawn piece: where it lies and what it shows, to tell whether it changed.
+  struct Piece {
+    QRect bounds;
+    QString shows;
+    bool operator==(const Piece&) const = default;
+  };
+
   Layout LayOut(bool withReadout) const;
+  static std::vector<Piece> Pieces(const Layout& layout);
+  void PaintLayout(QPainter& painter, const Layout& layout) const;
   QRect PlotArea() const;
   QPointF Pixel(double mhz, double db) const;
   QRect BoxRect(const QStringList& lines, QPoint corner, Qt::Corner from) const;
@@ -66,6 +78,9 @@ class ChartOverlay : public QCPLayerable {
   QPointer<QCPAxis> valueAxis_;
   QFont font_;
   std::optional<QPoint> cursor_;
+  Layout screen_;
+  std::vector<Piece> pieces_;
+  QRegion bounds_;
 };
 
 }  // namespace ui

@@ -305,21 +305,16 @@ void ChartView::Refresh() {
   RefreshOverlay();
 }
 
-const QRegion& ChartView::OverlayRegion() {
+QRegion ChartView::SyncOverlay() {
   const OverlayKey key{tools_->OverlayRevision(), drawnViewRevision_, drawnCurveRevision_, PlotArea(), cursor_};
-  if (overlayKey_ != key) {
-    overlayRegion_ = overlay_->Bounds(true);
-    overlayKey_ = key;
-  }
-  return overlayRegion_;
+  if (overlayKey_ == key) return {};
+  overlayKey_ = key;
+  return overlay_->Relayout();
 }
 
 void ChartView::RefreshOverlay() {
   if (!tools_ || NeedsFullRender()) return;
-  const std::optional<OverlayKey> keyBefore = overlayKey_;
-  const QRegion before = overlayRegion_;
-  OverlayRegion();
-  if (overlayKey_ != keyBefore) update(before | overlayRegion_);
+  if (const QRegion changed = SyncOverlay(); !changed.isEmpty()) update(changed);
 }
 
 void ChartView::paintEvent(QPaintEvent* event) {
@@ -331,9 +326,12 @@ void ChartView::paintEvent(QPaintEvent* event) {
   const qreal ratio = frame_.devicePixelRatio();
   for (const QRect& area : event->region())
     painter.drawImage(QRectF(area), frame_, QRectF(QPointF(area.topLeft()) * ratio, QSizeF(area.size()) * ratio));
-  if (overlay_ && event->region().intersects(OverlayRegion())) {
-    painter.setClipRegion(event->region());
-    overlay_->Paint(painter, true);
+  if (overlay_) {
+    SyncOverlay();
+    if (event->region().intersects(overlay_->Bounds())) {
+      painter.setClipRegion(event->region());
+      overlay_->Paint(painter);
+    }
   }
 }
 

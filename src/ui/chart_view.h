@@ -81,9 +81,9 @@ class ChartView : public QCustomPlot {
   void RedrawCurve();
   void DrawNewSegments();
   void SyncReference();
-  // The pixels the overlay covers as things stand, worked out again only when they may have changed.
-  const QRegion& OverlayRegion();
-  // Schedules a repaint of what the overlay covered and covers now, when it changed.
+  // Lays the overlay out again when anything it shows may have changed; gives the pixels that changed.
+  QRegion SyncOverlay();
+  // Schedules a repaint of the overlay's pieces that changed.
   void RefreshOverlay();
   void MoveReadout(std::optional<QPoint> cursor);
 
@@ -110,7 +110,6 @@ class ChartView : public QCustomPlot {
   ChartOverlay* overlay_ = nullptr;
   QCPGraph* referenceCurve_ = nullptr;
   std::uint64_t drawnCurveRevision_ = 0;
-  QRegion overlayRegion_;
   struct OverlayKey {
     std::uint64_t overlay = 0, view = 0, curve = 0;
     QRect plotArea;

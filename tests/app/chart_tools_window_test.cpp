@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "modal_answerer.h"
+#include "pdf_summary.h"
 #include "chart/chart_tools.h"
 #include "simulator_process.h"
 #include "storage/measurement_format.h"
@@ -284,7 +285,7 @@ void ChartToolsWindowTest::ExportCsvAndSavePictureWriteTheCurveAndTheChartAsShow
 
   w.answerer.AnswerFileDialog(QString::fromStdString(w.folder.File("chart.pdf")));
   QVERIFY(w.Choose("SavePicture1"));
-  QVERIFY(ReadWholeFile(w.folder.File("chart.pdf")).starts_with("%PDF-"));
+  QCOMPARE(SummarisePdf(QByteArray::fromStdString(ReadWholeFile(w.folder.File("chart.pdf")))).pages, 1);
   QVERIFY(w.NoNewBoxes());
 }
 
