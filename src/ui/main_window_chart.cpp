@@ -53,7 +53,8 @@ void TForm1::BuildChartMenu() {
   UndoZoom1 = add("UndoZoom1", "Undo zoom", &TForm1::UndoZoom1Click);
 
   Chart1->setContextMenuPolicy(Qt::CustomContextMenu);
-  connect(Chart1, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) { ChartMenuRequested(at); });
+  connect(Chart1, &QWidget::customContextMenuRequested, this,
+          [this](const QPoint& at) { RunHandler([&] { ChartMenuRequested(at); }); });
   connect(Chart1, &ChartView::ZoomDragged, this,
           [this](double fromMhz, double toMhz) { RunHandler([&] { ZoomTo(fromMhz, toMhz); }); });
 }
