@@ -2,7 +2,9 @@
 // dragging, and what they draw and write.
 #include <QAction>
 #include <QApplication>
+#include <QDir>
 #include <QFile>
+#include <QFileDialog>
 #include <QImage>
 #include <QMenu>
 #include <QMouseEvent>
@@ -85,6 +87,15 @@ struct ChartWindow : WindowFixture {
 
   QImage Shown() const { return Chart().grab().toImage(); }
 
+  // A drag with the left mouse button from one point of the chart to another.
+  void Drag(QPoint from, QPoint to) {
+    Mouse(QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::LeftButton);
+    Mouse(QEvent::MouseMove, (from + to) / 2, Qt::NoButton, Qt::LeftButton);
+    Mouse(QEvent::MouseMove, to, Qt::NoButton, Qt::LeftButton);
+    Mouse(QEvent::MouseButtonRelease, to, Qt::LeftButton, Qt::NoButton);
+    QApplication::processEvents();
+  }
+
   void Mouse(QEvent::Type type, QPoint at, Qt::MouseButton button = Qt::NoButton,
              Qt::MouseButtons buttons = Qt::NoButton) {
     QMouseEvent event(type, at, Chart().mapToGlobal(at), button, buttons, Qt::NoModifier);
@@ -120,6 +131,7 @@ class ChartToolsWindowTest : public QObject {
   void ExportCsvAndSavePictureWriteTheCurveAndTheChartAsShown();
   void TheReadoutFollowsTheCursorUntilItIsSwitchedOff();
   void DraggingAcrossThePlotZoomsAndUndoZoomPutsTheRangeBack();
+  void AZoomDuringARunIsTheSpanOfTheNextSweep();
 };
 
 void ChartToolsWindowTest::MarkersSitOnTheCurveAndTheBoxListsThemWithTheirDifference() {
@@ -227,6 +239,8 @@ void ChartToolsWindowTest::ReferenceAndDifferenceChangeTheScreenButNotSavePrintO
   QVERIFY(ShowsNear(relative, w.Pixel(10.62, 0), kReferenceGrey, 1));
   QCOMPARE(w.Overlay().MarkerLines(), (QStringList{"relative to reference", "1  10.700000 MHz    10.0 dB"}));
   QCOMPARE(w.Overlay().AnalysisLines()[0], QString("Filter analysis, relative to reference"));
+  w.Mouse(QEvent::MouseMove, w.Pixel(10.62, -30));
+  QCOMPARE(w.Overlay().ReadoutLines(), QStringList{"10.620000 MHz  10.0 dB rel."});
 
   // Paper gets the measured curve alone: the same as with every tool off.
   QImage withTools(800, 500, QImage::Format_RGB32);
@@ -263,6 +277,10 @@ void ChartToolsWindowTest::ExportCsvAndSavePictureWriteTheCurveAndTheChartAsShow
   ChartWindow w;
   w.Load(std::vector<MeasuredPoint>{{10600, -40}, {10700, -6}, {10800, -41}});
   QVERIFY(w.Choose("KeepReference1"));
+  QStringList dialogFolders;
+  w.answerer.WhenShown([&](QWidget* modal) {
+    if (auto* dialog = qobject_cast<QFileDialog*>(modal)) dialogFolders << dialog->directory().absolutePath();
+  });
   w.answerer.AnswerFileDialog(QString::fromStdString(w.folder.File("curve.csv")));
   QVERIFY(w.Choose("ExportCsv1"));
   QCOMPARE(ReadWholeFile(w.folder.File("curve.csv")),
@@ -286,6 +304,9 @@ void ChartToolsWindowTest::ExportCsvAndSavePictureWriteTheCurveAndTheChartAsShow
   w.answerer.AnswerFileDialog(QString::fromStdString(w.folder.File("chart.pdf")));
   QVERIFY(w.Choose("SavePicture1"));
   QCOMPARE(SummarisePdf(QByteArray::fromStdString(ReadWholeFile(w.folder.File("chart.pdf")))).pages, 1);
+  // Each dialog opened in the measurement folder.
+  const QString measurementFolder = QDir(QString::fromStdString(w.folder.Path().string())).absolutePath();
+  QCOMPARE(dialogFolders, QStringList(3, measurementFolder));
   QVERIFY(w.NoNewBoxes());
 }
 
@@ -311,18 +332,11 @@ void ChartToolsWindowTest::TheReadoutFollowsTheCursorUntilItIsSwitchedOff() {
 void ChartToolsWindowTest::DraggingAcrossThePlotZoomsAndUndoZoomPutsTheRangeBack() {
   ChartWindow w;
   QVERIFY(!w.Choose("UndoZoom1"));
-  const auto drag = [&](QPoint from, QPoint to) {
-    w.Mouse(QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::LeftButton);
-    w.Mouse(QEvent::MouseMove, (from + to) / 2, Qt::NoButton, Qt::LeftButton);
-    w.Mouse(QEvent::MouseMove, to, Qt::NoButton, Qt::LeftButton);
-    w.Mouse(QEvent::MouseButtonRelease, to, Qt::LeftButton, Qt::NoButton);
-    QApplication::processEvents();
-  };
   const QPoint start = w.Pixel(10.75, -20);
-  drag(start, start - QPoint(10, 0));  // a click, not a drag
+  w.Drag(start, start - QPoint(10, 0));  // a click, not a drag
   QCOMPARE(w.Text("edFmin"), QString("10.6"));
 
-  drag(start, w.Pixel(10.65, -10));  // from right to left
+  w.Drag(start, w.Pixel(10.65, -10));  // from right to left
   const QString fmin = w.Text("edFmin"), fmax = w.Text("edFmax");
   QVERIFY2(std::abs(fmin.toDouble() - 10.65) < 0.0015 && std::abs(fmax.toDouble() - 10.75) < 0.0015,
            qPrintable(fmin + " " + fmax));
@@ -331,7 +345,7 @@ void ChartToolsWindowTest::DraggingAcrossThePlotZoomsAndUndoZoomPutsTheRangeBack
   QCOMPARE(w.form->Session().Chart().BottomAxis().Minimum(), fmin.toDouble());
   QCOMPARE(w.form->Session().Chart().BottomAxis().Maximum(), fmax.toDouble());
 
-  drag(w.Pixel(10.66, -10), w.Pixel(10.70, -10));
+  w.Drag(w.Pixel(10.66, -10), w.Pixel(10.70, -10));
   QVERIFY(w.Choose("UndoZoom1"));
   QCOMPARE(w.Text("edFmin"), fmin);
   QCOMPARE(w.Text("edFmax"), fmax);
@@ -340,6 +354,40 @@ void ChartToolsWindowTest::DraggingAcrossThePlotZoomsAndUndoZoomPutsTheRangeBack
   QCOMPARE(w.Text("edFmax"), QString("10.8"));
   QCOMPARE(w.form->Session().Range().Fmax, 10.8);
   QVERIFY(!w.Choose("UndoZoom1"));
+  QVERIFY(w.NoNewBoxes());
+}
+
+void ChartToolsWindowTest::AZoomDuringARunIsTheSpanOfTheNextSweep() {
+  SimulatorProcess sim({"--model", "bandpass"});
+  ChartWindow w;
+  w.Close();
+  w.WriteSettings(sim.DevicePath(), "fmin=10.6\nfmax=10.8\nfreqstep=0.001\nmindb=-90\nmaxdb=20\n");
+  w.Open();
+  bool zoomed = false;
+  std::size_t before = 0;
+  double lowest = 0, highest = 0;
+  w.RunUntil([&] {
+    const auto& points = w.form->Session().Chart().Points();
+    if (!zoomed && points.size() > 20) {
+      w.Drag(w.Pixel(10.65, -10), w.Pixel(10.75, -10));
+      zoomed = true;
+      before = points.size();
+      return false;
+    }
+    // A new sweep has begun (the chart was cleared) and measured some points.
+    if (!zoomed || points.size() >= before || points.size() < 30) {
+      before = std::max(before, points.size());
+      return false;
+    }
+    lowest = points.front().X;
+    highest = points.back().X;
+    w.Find<QPushButton>("btnStop")->click();
+    return true;
+  });
+  const double fmin = w.Text("edFmin").toDouble(), fmax = w.Text("edFmax").toDouble();
+  QVERIFY(std::abs(fmin - 10.65) < 0.0015 && std::abs(fmax - 10.75) < 0.0015);
+  QCOMPARE(lowest, fmin);
+  QVERIFY(highest <= fmax);
   QVERIFY(w.NoNewBoxes());
 }
 
