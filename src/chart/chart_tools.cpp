@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "analysis/reference_difference.h"
 #include "sweep/number_text.h"
@@ -32,9 +33,13 @@ std::vector<analysis::Point> AnalysisPoints(std::span<const ChartPoint> points) 
 }
 
 std::pair<std::string, std::string> ZoomFieldTexts(double fromMhz, double toMhz, char separator) {
+  // Whole kHz go as far as the wire's 32-bit kHz values; an end beyond them (a chart far past the instrument's range)
+  // keeps its dragged value rather than the largest kHz value.
   const auto text = [separator](double mhz) {
-    return sweep::number_text::FormatGeneral(
-        sweep::numeric_rules::MegahertzFromKhz(sweep::numeric_rules::KhzValue(mhz)), separator);
+    const std::int32_t khz = sweep::numeric_rules::KhzValue(mhz);
+    const bool whole = khz != std::numeric_limits<std::int32_t>::max() &&
+                       khz != std::numeric_limits<std::int32_t>::min();
+    return sweep::number_text::FormatGeneral(whole ? sweep::numeric_rules::MegahertzFromKhz(khz) : mhz, separator);
   };
   return {text(std::min(fromMhz, toMhz)), text(std::max(fromMhz, toMhz))};
 }

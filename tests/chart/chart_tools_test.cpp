@@ -53,6 +53,8 @@ TEST(ZoomFieldTexts, TakesTheEndsInOrderRoundedToWholeKhz) {
   EXPECT_EQ(chart::ZoomFieldTexts(10.6994, 10.7006, '.'), (std::pair<std::string, std::string>{"10.699", "10.701"}));
   EXPECT_EQ(chart::ZoomFieldTexts(10.7006, 10.6994, '.'), (std::pair<std::string, std::string>{"10.699", "10.701"}));
   EXPECT_EQ(chart::ZoomFieldTexts(0.12345, 149.9999, ','), (std::pair<std::string, std::string>{"0,123", "150"}));
+  // Beyond the 32-bit kHz values an end keeps its own value.
+  EXPECT_EQ(chart::ZoomFieldTexts(1000.0004, 3e6, '.'), (std::pair<std::string, std::string>{"1000", "3000000"}));
 }
 
 TEST(ChartTools, MarkersSitOnTheNearestPointAndStopAtFour) {
