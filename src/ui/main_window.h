@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "session/measurement_session.h"
 #include "sweep/sweep_view.h"
@@ -109,6 +110,8 @@ class TForm1 : public QMainWindow, public sweep::SweepView {
   void BuildChartMenu();
   // Puts a range's two texts into edFmin and edFmax and applies the range, as leaving the fields does.
   void ShowRangeTexts(const std::pair<std::string, std::string>& texts);
+  // The curve "Keep as reference" takes.
+  std::vector<analysis::Point> CurveToKeep() const;
   // A file name from a dialog in the measurement folder; nothing when cancelled.
   std::optional<std::string> ChooseExportFile(const QString& title, const QStringList& filters,
                                               const QString& proposedName);

@@ -68,7 +68,7 @@ void TForm1::ChartMenuRequested(const QPoint& at) {
   AddMarker1->setEnabled(points && Chart1->PlotArea().contains(at) &&
                          tools.Markers().size() < chart::ChartTools::kMostMarkers);
   RemoveMarkers1->setEnabled(!tools.Markers().empty());
-  KeepReference1->setEnabled(!tools.WholeCurveOr(session_.Chart().Points()).empty());
+  KeepReference1->setEnabled(!CurveToKeep().empty());
   ClearReference1->setEnabled(!tools.Reference().empty());
   ShowDifference1->setEnabled(!tools.Reference().empty());
   ExportCsv1->setEnabled(points && idle);
@@ -88,10 +88,13 @@ void TForm1::RemoveMarkers1Click() {
 }
 
 // During a run the last whole sweep is kept, not the one still being drawn.
-void TForm1::KeepReference1Click() {
+std::vector<analysis::Point> TForm1::CurveToKeep() const {
   const auto& points = session_.Chart().Points();
-  session_.Tools().KeepAsReference(session_.RunInProgress() ? session_.Tools().WholeCurveOr(points)
-                                                            : chart::AnalysisPoints(points));
+  return session_.RunInProgress() ? session_.Tools().WholeCurveOr(points) : chart::AnalysisPoints(points);
+}
+
+void TForm1::KeepReference1Click() {
+  session_.Tools().KeepAsReference(CurveToKeep());
   Chart1->Refresh();
 }
 

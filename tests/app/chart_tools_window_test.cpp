@@ -45,12 +45,14 @@ std::vector<MeasuredPoint> Triangle(int offset) {
 struct ChartWindow : WindowFixture {
   ModalAnswerer answerer;
 
-  ChartWindow() {
-    WriteSettings("/dev/null", "fmin=10.6\nfmax=10.8\nfreqstep=0.01\nmindb=-40\nmaxdb=20\n");
+  // The window on `port` with `range`; without a port none opens (the settings name /dev/null).
+  explicit ChartWindow(const std::string& port = "/dev/null",
+                       const std::string& range = "fmin=10.6\nfmax=10.8\nfreqstep=0.01\nmindb=-40\nmaxdb=20\n") {
+    WriteSettings(port, range);
     Open();
     form->resize(1000, 640);
     QApplication::processEvents();
-    boxesAtStart = answerer.Boxes().size();  // the port the settings name cannot be opened
+    boxesAtStart = answerer.Boxes().size();  // a port that cannot be opened says so once
   }
 
   // Whether no box or error display has come up since the window opened.
@@ -159,10 +161,7 @@ void ChartToolsWindowTest::MarkersSitOnTheCurveAndTheBoxListsThemWithTheirDiffer
 // A marker keeps its frequency and takes the level measured there as soon as the sweep has measured it.
 void ChartToolsWindowTest::MarkersFollowTheRunningSweep() {
   SimulatorProcess sim({"--model", "bandpass"});
-  ChartWindow w;
-  w.Close();
-  w.WriteSettings(sim.DevicePath(), "fmin=10.6\nfmax=10.8\nfreqstep=0.001\nmindb=-90\nmaxdb=20\n");
-  w.Open();
+  ChartWindow w(sim.DevicePath(), "fmin=10.6\nfmax=10.8\nfreqstep=0.001\nmindb=-90\nmaxdb=20\n");
   w.Load(Triangle(0));
   QVERIFY(w.Choose("AddMarker1", w.Pixel(10.7, 0)));
   QCOMPARE(w.form->Session().Tools().Markers().at(0).db, 0.0);
@@ -216,6 +215,7 @@ void ChartToolsWindowTest::ReferenceAndDifferenceChangeTheScreenButNotSavePrintO
                                  plain.folder.Path().string().size(), "FOLDER");
   }
   ChartWindow w;
+  QVERIFY(!w.Choose("KeepReference1"));  // nothing on the chart yet
   QVERIFY(!w.Choose("ClearReference1"));
   QVERIFY(!w.Choose("ShowDifference1"));
   w.Load(Triangle(0));
@@ -359,10 +359,7 @@ void ChartToolsWindowTest::DraggingAcrossThePlotZoomsAndUndoZoomPutsTheRangeBack
 
 void ChartToolsWindowTest::AZoomDuringARunIsTheSpanOfTheNextSweep() {
   SimulatorProcess sim({"--model", "bandpass"});
-  ChartWindow w;
-  w.Close();
-  w.WriteSettings(sim.DevicePath(), "fmin=10.6\nfmax=10.8\nfreqstep=0.001\nmindb=-90\nmaxdb=20\n");
-  w.Open();
+  ChartWindow w(sim.DevicePath(), "fmin=10.6\nfmax=10.8\nfreqstep=0.001\nmindb=-90\nmaxdb=20\n");
   bool zoomed = false;
   std::size_t before = 0;
   double lowest = 0, highest = 0;
