@@ -388,12 +388,6 @@ void ChartToolsWindowTest::AZoomDuringARunIsTheSpanOfTheNextSweep() {
   QVERIFY(w.NoNewBoxes());
 }
 
-int main(int argc, char** argv) {
-  TempFolder configHome;
-  qputenv("XDG_CONFIG_HOME", QByteArray::fromStdString(configHome.Path().string()));
-  QApplication application(argc, argv);
-  ChartToolsWindowTest test;
-  return QTest::qExec(&test, argc, argv);
-}
+int main(int argc, char** argv) { return RunWindowTest<ChartToolsWindowTest>(argc, argv); }
 
 #include "chart_tools_window_test.moc"

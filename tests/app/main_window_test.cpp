@@ -792,13 +792,6 @@ void MainWindowTest::TheChartFollowsADarkApplicationPalette() {
   QCOMPARE(background, QColor(53, 53, 53));
 }
 
-int main(int argc, char** argv) {
-  // The file dialogs and Qt look for their settings under XDG_CONFIG_HOME: a private one, whoever runs the test.
-  TempFolder configHome;
-  qputenv("XDG_CONFIG_HOME", QByteArray::fromStdString(configHome.Path().string()));
-  QApplication application(argc, argv);
-  MainWindowTest test;
-  return QTest::qExec(&test, argc, argv);
-}
+int main(int argc, char** argv) { return RunWindowTest<MainWindowTest>(argc, argv); }
 
 #include "main_window_test.moc"

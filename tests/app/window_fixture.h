@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QAction>
+#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -87,5 +88,16 @@ struct WindowFixture {
     QTRY_VERIFY_WITH_TIMEOUT(ended, 30000);
   }
 };
+
+// Runs the Qt Test class `Test` in an application of its own. The file dialogs and Qt look for their settings under
+// XDG_CONFIG_HOME: a private one, whoever runs the test and however it is started.
+template <typename Test>
+int RunWindowTest(int argc, char** argv) {
+  TempFolder configHome;
+  qputenv("XDG_CONFIG_HOME", QByteArray::fromStdString(configHome.Path().string()));
+  QApplication application(argc, argv);
+  Test test;
+  return QTest::qExec(&test, argc, argv);
+}
 
 }  // namespace test_support
