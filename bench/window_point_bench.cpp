@@ -17,6 +17,7 @@
 #include "pseudo_terminal.h"
 #include "sweep/point_text.h"
 #include "temp_folder.h"
+#include "ui/chart_menu.h"
 #include "ui/chart_view.h"
 #include "ui/main_window.h"
 
@@ -36,8 +37,8 @@ double Level(int i) { return -45 + 40 * std::sin(i * 0.01) + 5 * std::sin(i * 0.
 double SweepFrequency(int i, bool descending) { return Frequency(descending ? kMostShown + kMeasured - i : i); }
 
 void Fill(ui::TForm1& form, int shown, bool descending) {
-  form.ClearPlot();
-  for (int i = 0; i < shown; ++i) form.AddPoint(SweepFrequency(i, descending), Level(i));
+  form.Receiver().ClearPlot();
+  for (int i = 0; i < shown; ++i) form.Receiver().AddPoint(SweepFrequency(i, descending), Level(i), false);
   form.ProcessPendingEvents();
 }
 
@@ -54,7 +55,7 @@ PointCosts MeasurePoints(ui::TForm1& form, int shown, bool descending) {
     const auto start = bench::Clock::now();
     form.ShowPointValues(sweep::FrequencyText(frequency), sweep::LevelText(Level(i)));
     const auto shownValues = bench::Clock::now();
-    form.AddPoint(frequency, Level(i));
+    form.Receiver().AddPoint(frequency, Level(i), false);
     form.ProcessPendingEvents();
     const auto end = bench::Clock::now();
     chart.push_back(bench::Microseconds(end - shownValues));
@@ -69,8 +70,8 @@ bench::Summary MeasureSweepStarts(ui::TForm1& form, int shown) {
   for (int sweep = 0; sweep < 20; ++sweep) {
     Fill(form, shown, false);
     const auto start = bench::Clock::now();
-    form.ClearPlot();
-    form.AddPoint(Frequency(0), Level(0));
+    form.Receiver().ClearPlot();
+    form.Receiver().AddPoint(Frequency(0), Level(0), false);
     form.ProcessPendingEvents();
     samples.push_back(bench::Microseconds(bench::Clock::now() - start));
   }
@@ -118,8 +119,9 @@ int main(int argc, char** argv) {
   const int middle = chart->PlotArea().center().y();
   Fill(form, kToolRows[0], false);
   for (const double mhz : {40.0, 80.0}) {
-    form.ChartMenuRequested(QPoint(qRound(chart->xAxis->coordToPixel(mhz)), middle));
-    form.findChild<QMenu*>("ChartMenu1")->hide();
+    auto* const menu = form.findChild<ui::ChartMenu*>("ChartMenu1");
+    menu->PopupAt(QPoint(qRound(chart->xAxis->coordToPixel(mhz)), middle));
+    menu->hide();
     form.findChild<QAction*>("AddMarker1")->trigger();
   }
   form.findChild<QAction*>("FilterAnalysis1")->trigger();
@@ -139,7 +141,7 @@ int main(int argc, char** argv) {
   for (int sweep = 0; sweep < 10; ++sweep) {
     Fill(form, kToolRows[1], false);
     const auto start = bench::Clock::now();
-    form.CurveComplete();
+    form.Receiver().CurveComplete();
     form.ProcessPendingEvents();
     sweepEnds.push_back(bench::Microseconds(bench::Clock::now() - start));
   }
@@ -150,10 +152,10 @@ int main(int argc, char** argv) {
   form.findChild<QAction*>("RemoveMarkers1")->trigger();
 
   // A load draws every record with AddPoint and paints once, when the window next handles its events.
-  form.ClearPlot();
+  form.Receiver().ClearPlot();
   form.ProcessPendingEvents();
   const auto loadStart = bench::Clock::now();
-  for (int i = 0; i < kMostShown; ++i) form.AddPoint(Frequency(i), Level(i));
+  for (int i = 0; i < kMostShown; ++i) form.Receiver().AddPoint(Frequency(i), Level(i), false);
   const auto added = bench::Clock::now();
   form.ProcessPendingEvents();
   const auto painted = bench::Clock::now();

@@ -90,10 +90,10 @@ class BenchForm : public ui::TForm1 {
  public:
   BenchForm(const ui::FormConfig& config, int sweeps) : ui::TForm1(config), sweeps_(sweeps) {}
 
-  void ClearPlot() override {
-    ui::TForm1::ClearPlot();
+  void PointsChanged(sweep::PointsChange change) override {
+    ui::TForm1::PointsChanged(change);
     // The run clears once before its first sweep and once at the start of every sweep.
-    if (++clears_ == sweeps_ + 1)
+    if (change == sweep::PointsChange::Cleared && ++clears_ == sweeps_ + 1)
       QMetaObject::invokeMethod(findChild<QPushButton*>("btnStop"), "click", Qt::QueuedConnection);
   }
   void ShowPointValues(const std::string& freqText, const std::string& levelText) override {

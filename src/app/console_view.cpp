@@ -3,12 +3,10 @@
 
 #include "analysis/curve_csv.h"
 #include "sweep/point_text.h"
-#include "chart/apply_range.h"
 
 namespace app {
 
-ConsoleView::ConsoleView(sweep::RangeSettings& range, std::FILE* out, std::FILE* err, PointFormat format)
-    : range_(range), out_(out), err_(err), format_(format) {
+ConsoleView::ConsoleView(std::FILE* out, std::FILE* err, PointFormat format) : out_(out), err_(err), format_(format) {
   if (format_ == PointFormat::Csv) std::fprintf(out_, "%s\n", analysis::kCsvHeader);
 }
 
@@ -16,7 +14,7 @@ void ConsoleView::SetStatusText(int, const std::string&) {}
 
 void ConsoleView::EnableButtons(bool) {}
 
-// The point is printed from AddPoint, which has the numbers the CSV needs.
+// The point is printed from the session's notice, which has the numbers the CSV needs.
 void ConsoleView::ShowPointValues(const std::string&, const std::string&) {}
 
 sweep::MessageResult ConsoleView::ShowMessageBox(const std::string& text, const std::string&, sweep::MessageStyle style,
@@ -41,14 +39,26 @@ void ConsoleView::RepaintNow() {}
 
 std::optional<std::string> ConsoleView::ChooseFile(sweep::FileKind, const std::string&) { return chosenFile_; }
 
-void ConsoleView::ClearPlot() {
-  ++sweepsStarted_;
-  sweep_.clear();
+void ConsoleView::PointsChanged(sweep::PointsChange change) {
+  switch (change) {
+    case sweep::PointsChange::Cleared: ++sweepsStarted_; break;
+    case sweep::PointsChange::Added:
+      if (printLoaded_) PrintLoadedRange();
+      if (sweepsStarted_ >= 1 || printLoaded_) PrintPoint(session_->LastPoint().mhz, session_->LastPoint().db);
+      break;
+    case sweep::PointsChange::CurveComplete:
+      if (printLoaded_) PrintLoadedRange();
+      break;
+  }
 }
 
-void ConsoleView::AddPoint(double frequency, double level) {
-  sweep_.push_back({frequency, level});
-  if (sweepsStarted_ >= 1 || printLoaded_) PrintPoint(frequency, level);
+// A loaded file's range as comment lines, once its range is applied and before its first point.
+void ConsoleView::PrintLoadedRange() {
+  if (loadedRangePrinted_ || format_ != PointFormat::Text) return;
+  loadedRangePrinted_ = true;
+  std::fprintf(out_, "# fmin=%s\n# fmax=%s\n", FieldText(sweep::EditField::edFmin).c_str(),
+               FieldText(sweep::EditField::edFmax).c_str());
+  std::fflush(out_);
 }
 
 void ConsoleView::PrintPoint(double frequency, double level) {
@@ -64,21 +74,8 @@ void ConsoleView::PrintPoint(double frequency, double level) {
   std::fflush(out_);
 }
 
-void ConsoleView::CurveComplete() { lastComplete_ = sweep_; }
-
-const std::vector<analysis::Point>& ConsoleView::LastCompleteSweep() const { return lastComplete_; }
-
-void ConsoleView::ApplyRange() {
-  // The window's rules, axes included, so a range or file the window refuses is refused here too.
-  chart::ApplyRange(*this, range_, chart_);
-  if (printLoaded_ && format_ == PointFormat::Text) {
-    std::fprintf(out_, "# fmin=%s\n# fmax=%s\n", FieldText(sweep::EditField::edFmin).c_str(),
-                 FieldText(sweep::EditField::edFmax).c_str());
-    std::fflush(out_);
-  }
-}
-
-void ConsoleView::PrintChart() {}
+// The console has no axes to draw: the session's chart model keeps them, with the window's rules.
+void ConsoleView::RangeChanged() {}
 
 std::string ConsoleView::FieldText(sweep::EditField field) const {
   const auto it = fields_.find(field);

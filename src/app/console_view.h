@@ -1,17 +1,16 @@
-// The console front end's SweepView: points on standard output as text or CSV, messages on standard error.
+// The console front end's SweepView: the session's points on standard output as text or CSV, messages on standard
+// error.
 #pragma once
 
 #include <csignal>
 #include <cstdio>
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
-#include <vector>
 
-#include "analysis/filter_figures.h"
-#include "sweep/range_settings.h"
+#include "session/measurement_session.h"
 #include "sweep/sweep_view.h"
-#include "chart/chart_model.h"
 
 namespace app {
 
@@ -24,7 +23,10 @@ enum class PointFormat {
 
 class ConsoleView : public sweep::SweepView {
  public:
-  ConsoleView(sweep::RangeSettings& range, std::FILE* out, std::FILE* err, PointFormat format = PointFormat::Text);
+  ConsoleView(std::FILE* out, std::FILE* err, PointFormat format = PointFormat::Text);
+
+  // The session whose points this view prints; given once, before anything is measured or loaded.
+  void Show(const session::MeasurementSession& session) { session_ = &session; }
 
   void SetStatusText(int panel, const std::string& text) override;
   void EnableButtons(bool on) override;
@@ -34,49 +36,43 @@ class ConsoleView : public sweep::SweepView {
   void ProcessPendingEvents() override;
   void RepaintNow() override;
   std::optional<std::string> ChooseFile(sweep::FileKind kind, const std::string& proposedName) override;
-  void ClearPlot() override;
-  void AddPoint(double frequency, double level) override;
-  void CurveComplete() override;
-  void ApplyRange() override;
-  void PrintChart() override;
+  void PointsChanged(sweep::PointsChange change) override;
+  void RangeChanged() override;
   std::string FieldText(sweep::EditField field) const override;
   void SetFieldText(sweep::EditField field, const std::string& text) override;
   char DecimalSeparator() const override { return '.'; }
 
   // Stop is pressed during this sweep (1 = the first), so exactly that many whole sweeps are measured.
   void StopDuringSweep(int sweep) { stopDuringSweep_ = sweep; }
-  // Called from ProcessPendingEvents to press Stop; wired to the sweep run.
+  // Called from ProcessPendingEvents to press Stop; wired to the session.
   void OnStop(std::function<void()> stop) { stop_ = std::move(stop); }
   // A counter a signal handler raises: Stop is pressed at the next point once it is above 0.
   void WatchInterrupts(const volatile std::sig_atomic_t* interrupts) { interrupts_ = interrupts; }
   // The file that both file dialogs return.
   void ChooseFileResult(std::string path) { chosenFile_ = std::move(path); }
-  // While a file loads, its points and range texts are printed; they count as sweep 1.
+  // While a file loads, its range texts and points are printed; they count as sweep 1.
   void PrintLoadedPoints(bool on) { printLoaded_ = on; }
   int WarningsShown() const { return warnings_; }
   int ErrorsShown() const { return errors_; }
-  // The points of the last sweep that has all the points of the range, or of the loaded file; empty if none.
-  const std::vector<analysis::Point>& LastCompleteSweep() const;
 
  private:
   void PrintPoint(double frequency, double level);
+  void PrintLoadedRange();
 
-  sweep::RangeSettings& range_;
-  chart::ChartModel chart_;
+  const session::MeasurementSession* session_ = nullptr;
   std::FILE* out_;
   std::FILE* err_;
   PointFormat format_;
   std::map<sweep::EditField, std::string> fields_;
   std::function<void()> stop_;
   std::optional<std::string> chosenFile_;
-  int sweepsStarted_ = -1;  // the first ClearPlot comes from Start, before the first sweep
+  int sweepsStarted_ = -1;  // the first clear comes from Start, before the first sweep
   int stopDuringSweep_ = 1;
   bool stopPressed_ = false;
   const volatile std::sig_atomic_t* interrupts_ = nullptr;
   bool printLoaded_ = false;
+  bool loadedRangePrinted_ = false;
   int lastPrintedSweep_ = 0;  // 0: nothing printed yet
-  std::vector<analysis::Point> sweep_;
-  std::vector<analysis::Point> lastComplete_;
   int warnings_ = 0;
   int errors_ = 0;
 };

@@ -4,20 +4,19 @@
 
 #include <csignal>
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <unistd.h>
 
 #include "analysis/filter_figures.h"
 #include "app/console_view.h"
+#include "common/app_error.h"
 #include "instrument/instrument_link.h"
 #include "instrument/qt_port_list.h"
 #include "instrument/qt_serial_port.h"
-#include "storage/measurement_commands.h"
+#include "session/measurement_session.h"
 #include "storage/qt_settings_location.h"
-#include "storage/settings_file.h"
-#include "common/app_error.h"
 #include "sweep/number_text.h"
-#include "sweep/sweep_run.h"
 
 namespace {
 
@@ -148,12 +147,10 @@ std::optional<Options> ParseCommandLine(const QStringList& arguments) {
   return options;
 }
 
-void PrintFigures(const app::ConsoleView& view) {
-  const std::vector<analysis::Point>& points = view.LastCompleteSweep();
-  if (points.empty()) throw common::AppError("No complete sweep to analyse");
-  for (const std::string& line : analysis::FigureLines(analysis::AnalyseResponse(points))) {
+void PrintFigures(const session::MeasurementSession& session) {
+  if (!session.Tools().HaveWholeCurve()) throw common::AppError("No complete sweep to analyse");
+  for (const std::string& line : analysis::FigureLines(analysis::AnalyseResponse(session.Tools().WholeCurveOrPoints())))
     std::printf("%s\n", line.c_str());
-  }
 }
 
 int Run(const Options& options) {
@@ -161,54 +158,52 @@ int Run(const Options& options) {
     std::fputs(instrument::PortListText(instrument::SerialPortsPresent()).c_str(), stdout);
     return kEveryPointAnswered;
   }
-  sweep::RangeSettings range;
-  sweep::SweepState state;
-  app::ConsoleView view(range, stdout, stderr, options.format);
-  const storage::StoredSettings stored = storage::ReadSettings(storage::SettingsFilePath(),
-                                                               storage::SystemDecimalSeparator());
+  app::ConsoleView view(stdout, stderr, options.format);
+  // The settings file is read for what the command line leaves out, and never written.
+  session::MeasurementSession session(std::make_unique<instrument::QtSerialPort>(), view,
+                                      {storage::SettingsFilePath(), options.timeoutMs, instrument::SystemPortDevices(),
+                                       instrument::CantOpenPortDetail});
+  view.Show(session);
+  const std::string title = session.ReadStoredSettings(storage::SystemDecimalSeparator());
+  const sweep::RangeSettings stored = session.Range();
 
   // Missing range options come from the settings file.
   const auto rangeText = [](const std::optional<std::string>& option, double storedValue) {
     return option ? *option : sweep::number_text::FormatGeneral(storedValue, '.');
   };
-  view.SetFieldText(sweep::EditField::edJmeno, stored.Title);
-  view.SetFieldText(sweep::EditField::edFmin, rangeText(options.fmin, stored.Range.Fmin));
-  view.SetFieldText(sweep::EditField::edFmax, rangeText(options.fmax, stored.Range.Fmax));
-  view.SetFieldText(sweep::EditField::edFstep, rangeText(options.fstep, stored.Range.Fstep));
-  view.SetFieldText(sweep::EditField::edMindb, sweep::number_text::FormatGeneral(stored.Range.MinDb, '.'));
-  view.SetFieldText(sweep::EditField::edMaxdb, sweep::number_text::FormatGeneral(stored.Range.MaxDb, '.'));
+  view.SetFieldText(sweep::EditField::edJmeno, title);
+  view.SetFieldText(sweep::EditField::edFmin, rangeText(options.fmin, stored.Fmin));
+  view.SetFieldText(sweep::EditField::edFmax, rangeText(options.fmax, stored.Fmax));
+  view.SetFieldText(sweep::EditField::edFstep, rangeText(options.fstep, stored.Fstep));
+  view.SetFieldText(sweep::EditField::edMindb, sweep::number_text::FormatGeneral(stored.MinDb, '.'));
+  view.SetFieldText(sweep::EditField::edMaxdb, sweep::number_text::FormatGeneral(stored.MaxDb, '.'));
 
-  storage::MeasurementCommands files(state, view);
   if (options.load) {
     view.ChooseFileResult(*options.load);
     view.PrintLoadedPoints(true);
-    files.btnLoadClick();
+    session.Load();
     if (view.WarningsShown() != 0) return kError;
-    if (options.format == app::PointFormat::Analysis) PrintFigures(view);
+    if (options.format == app::PointFormat::Analysis) PrintFigures(session);
     return kEveryPointAnswered;
   }
 
-  instrument::QtSerialPort port;
-  instrument::InstrumentLink link(port, state, view, options.timeoutMs, instrument::SystemPortDevices(),
-                                  instrument::CantOpenPortDetail);
-  link.PortName = options.port ? *options.port : stored.PortName;
-  link.OpenSerialPort();
-  if (!link.Connected()) return kError;
+  if (options.port) session.SetPortName(*options.port);
+  session.OpenSerialPort();
+  if (!session.Link().Connected()) return kError;
 
-  sweep::SweepRun run(range, state, link, view);
   view.StopDuringSweep(options.sweeps);
-  view.OnStop([&run] { run.btnStopClick(); });
+  view.OnStop([&session] { session.Stop(); });
   view.WatchInterrupts(&gInterrupts);
-  run.btnRunClick();
-  link.ClosePort();
+  session.Start();
+  session.ClosePort();
   const bool timedOut = view.WarningsShown() != 0;
 
   if (options.save) {
     view.ChooseFileResult(*options.save);
-    files.btnSaveClick();
+    session.Save();
   }
   if (view.ErrorsShown() != 0) return kError;
-  if (options.format == app::PointFormat::Analysis) PrintFigures(view);
+  if (options.format == app::PointFormat::Analysis) PrintFigures(session);
   if (gInterrupts > 0) return kInterrupted;
   return timedOut ? kPointTimedOut : kEveryPointAnswered;
 }

@@ -11,19 +11,18 @@ namespace {
 
 constexpr double kFrequencyAxisOpenMaximum = 150000000;
 
-void ParseRangeFields(const sweep::SweepView& fields, sweep::RangeSettings& range) {
-  const char separator = fields.DecimalSeparator();
-  range.Fmin = sweep::number_text::ParseFloat(fields.FieldText(sweep::EditField::edFmin), separator);
-  range.Fmax = sweep::number_text::ParseFloat(fields.FieldText(sweep::EditField::edFmax), separator);
-  range.Fstep = sweep::number_text::ParseFloat(fields.FieldText(sweep::EditField::edFstep), separator);
-  range.MinDb = sweep::number_text::ParseFloat(fields.FieldText(sweep::EditField::edMindb), separator);
-  range.MaxDb = sweep::number_text::ParseFloat(fields.FieldText(sweep::EditField::edMaxdb), separator);
+void ParseRangeFields(const RangeTexts& texts, char separator, sweep::RangeSettings& range) {
+  range.Fmin = sweep::number_text::ParseFloat(texts.fmin, separator);
+  range.Fmax = sweep::number_text::ParseFloat(texts.fmax, separator);
+  range.Fstep = sweep::number_text::ParseFloat(texts.fstep, separator);
+  range.MinDb = sweep::number_text::ParseFloat(texts.mindb, separator);
+  range.MaxDb = sweep::number_text::ParseFloat(texts.maxdb, separator);
 }
 
 }  // namespace
 
-void ApplyRange(const sweep::SweepView& fields, sweep::RangeSettings& range, ChartModel& chart) {
-  ParseRangeFields(fields, range);
+void ApplyRange(const RangeTexts& texts, char separator, sweep::RangeSettings& range, ChartModel& chart) {
+  ParseRangeFields(texts, separator, range);
   if (range.MaxDb > range.MinDb) {
     chart.SetAxisMinimum(ChartAxisId::LeftAxis, range.MinDb);
     chart.SetAxisMaximum(ChartAxisId::LeftAxis, range.MaxDb);
@@ -42,8 +41,8 @@ void WidenThenSet(ChartModel& chart, ChartAxisId id, double minimum, double maxi
   chart.SetAxisMaximum(id, maximum);
 }
 
-void ApplyRangeAtStartUp(const sweep::SweepView& fields, sweep::RangeSettings& range, ChartModel& chart) {
-  ParseRangeFields(fields, range);
+void ApplyRangeAtStartUp(const RangeTexts& texts, char separator, sweep::RangeSettings& range, ChartModel& chart) {
+  ParseRangeFields(texts, separator, range);
   if (range.MaxDb > range.MinDb) WidenThenSet(chart, ChartAxisId::LeftAxis, range.MinDb, range.MaxDb);
   if (range.Fmax > range.Fmin) WidenThenSet(chart, ChartAxisId::BottomAxis, range.Fmin, range.Fmax);
 }

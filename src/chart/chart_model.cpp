@@ -23,13 +23,13 @@ bool ChartAxis::SetMaximum(double value) {
 
 ChartModel::ChartModel() : titleLine0_(std::string(14, ' ') + "Měření 1") {}
 
-void ChartModel::AddPoint(double frequency, double level) {
+void ChartModel::AddPoint(double frequency, double level, bool timedOut) {
   // Scan back past every point with a greater frequency; the new one goes after the first that is not greater.
   std::size_t position = points_.size();
   while (position > 0 && points_[position - 1].X > frequency) --position;
   if (position != points_.size()) ++pointsRevision_;
   points_.insert(points_.begin() + static_cast<std::ptrdiff_t>(position),
-                 ChartPoint{frequency, level, kPointGreen, {}});
+                 ChartPoint{frequency, level, kPointGreen, {}, timedOut});
 }
 
 void ChartModel::ClearPlot() {

@@ -23,6 +23,7 @@ struct ChartPoint {
   double Y = 0;  // level, dB
   ChartColour colour;
   std::string label;
+  bool timedOut = false;  // no reply came: drawn at the read's stand-in level, but not a measured level
 };
 
 // An axis range under the rule every program change meets: the minimum never passes the maximum.
@@ -57,7 +58,7 @@ class ChartModel {
   const std::string& TitleLine0() const { return titleLine0_; }
 
   // Green point with an empty label; equal frequencies keep their order of arrival.
-  void AddPoint(double frequency, double level);
+  void AddPoint(double frequency, double level, bool timedOut = false);
   void ClearPlot();
 
   // The axis rule (ChartAxis); a refused change throws AppError and changes nothing.

@@ -44,7 +44,8 @@ std::pair<std::string, std::string> ZoomFieldTexts(double fromMhz, double toMhz,
   return {text(std::min(fromMhz, toMhz)), text(std::max(fromMhz, toMhz))};
 }
 
-bool ChartTools::AddMarker(std::span<const ChartPoint> points, double mhz) {
+bool ChartTools::AddMarker(double mhz) {
+  const auto& points = chart_.Points();
   const auto nearest = NearestPoint(points, mhz);
   if (!nearest || markers_.size() >= kMostMarkers) return false;
   markers_.push_back({points[*nearest].X, points[*nearest].Y});
@@ -59,15 +60,17 @@ void ChartTools::RemoveMarkers() {
 }
 
 // The level of the point nearest to mhz once the curve reaches mhz from either side; nothing before.
-std::optional<double> ChartTools::ReadingAt(std::span<const ChartPoint> points, double mhz) const {
+std::optional<double> ChartTools::ReadingAt(double mhz) const {
+  const auto& points = chart_.Points();
   if (points.empty() || mhz < points.front().X || mhz > points.back().X) return std::nullopt;
   return points[*NearestPoint(points, mhz)].Y;
 }
 
-void ChartTools::PointsChanged(std::span<const ChartPoint> points) {
+void ChartTools::PointsChanged() {
+  const auto& points = chart_.Points();
   bool changed = false;
   for (Marker& marker : markers_) {
-    const auto reading = ReadingAt(points, marker.mhz);
+    const auto reading = ReadingAt(marker.mhz);
     if (reading && reading != marker.db) {
       marker.db = reading;
       changed = true;
@@ -88,16 +91,16 @@ void ChartTools::PointsChanged(std::span<const ChartPoint> points) {
   if (changed) ++overlayRevision_;
 }
 
-void ChartTools::CurveComplete(std::span<const ChartPoint> points) {
-  wholeCurve_ = AnalysisPoints(points);
+void ChartTools::CurveComplete() {
+  wholeCurve_ = AnalysisPoints(chart_.Points());
   haveWholeCurve_ = true;
-  for (Marker& marker : markers_) marker.db = ReadingAt(points, marker.mhz);
+  for (Marker& marker : markers_) marker.db = ReadingAt(marker.mhz);
   if (analysisShown_) Analyse();
   ++overlayRevision_;
 }
 
-std::vector<analysis::Point> ChartTools::WholeCurveOr(std::span<const ChartPoint> points) const {
-  return haveWholeCurve_ ? wholeCurve_ : AnalysisPoints(points);
+std::vector<analysis::Point> ChartTools::WholeCurveOrPoints() const {
+  return haveWholeCurve_ ? wholeCurve_ : AnalysisPoints(chart_.Points());
 }
 
 void ChartTools::SetReadoutShown(bool on) {
@@ -107,7 +110,7 @@ void ChartTools::SetReadoutShown(bool on) {
   ++overlayRevision_;
 }
 
-void ChartTools::SetReadoutAt(std::span<const ChartPoint> points, std::optional<double> mhz) {
+void ChartTools::SetReadoutAt(std::optional<double> mhz) {
   if (!readoutShown_) return;
   readoutMhz_ = mhz;
   if (!mhz && readout_) {
@@ -115,7 +118,7 @@ void ChartTools::SetReadoutAt(std::span<const ChartPoint> points, std::optional<
     ++overlayRevision_;
     return;
   }
-  PointsChanged(points);
+  PointsChanged();
 }
 
 void ChartTools::KeepAsReference(std::vector<analysis::Point> curve) {
@@ -151,10 +154,10 @@ std::span<const analysis::Point> ChartTools::Subtracted() const {
   return ShowDifference() ? std::span<const analysis::Point>(reference_) : std::span<const analysis::Point>();
 }
 
-void ChartTools::SetAnalysisShown(bool on, std::span<const ChartPoint> points) {
+void ChartTools::SetAnalysisShown(bool on) {
   if (analysisShown_ == on) return;
   analysisShown_ = on;
-  if (on && !haveWholeCurve_) wholeCurve_ = AnalysisPoints(points);
+  if (on && !haveWholeCurve_) wholeCurve_ = AnalysisPoints(chart_.Points());
   if (on) Analyse();
   else figures_.reset();
   ++overlayRevision_;

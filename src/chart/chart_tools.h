@@ -25,9 +25,15 @@ std::vector<analysis::Point> AnalysisPoints(std::span<const ChartPoint> points);
 // Two range field texts for a dragged span: its ends in frequency order, each rounded to whole kHz.
 std::pair<std::string, std::string> ZoomFieldTexts(double fromMhz, double toMhz, char separator);
 
+// The tools of one chart: they read the chart's points from its model and are told when the points change.
 class ChartTools {
  public:
   static constexpr std::size_t kMostMarkers = 4;
+
+  // The model must outlive the tools.
+  explicit ChartTools(const ChartModel& chart) : chart_(chart) {}
+  ChartTools(const ChartTools&) = delete;
+  ChartTools& operator=(const ChartTools&) = delete;
 
   // A marker stays at its frequency; it reads the level measured there, kept until that frequency is measured again.
   struct Marker {
@@ -37,23 +43,25 @@ class ChartTools {
 
   // A new marker at the point nearest to mhz. False, and nothing changes, when there are kMostMarkers already or the
   // chart has no point.
-  bool AddMarker(std::span<const ChartPoint> points, double mhz);
+  bool AddMarker(double mhz);
   void RemoveMarkers();
   const std::vector<Marker>& Markers() const { return markers_; }
 
   // The chart's points changed (a point added, the plot cleared): markers whose frequency the curve now spans read
   // the level of its nearest point; the readout follows its nearest point.
-  void PointsChanged(std::span<const ChartPoint> points);
+  void PointsChanged();
   // The chart holds a whole curve (a sweep with every point, a loaded file): it becomes the curve the figures and
   // "Keep as reference" take; markers outside its span lose their level.
-  void CurveComplete(std::span<const ChartPoint> points);
-  // The last whole curve, or the points given when there has been none.
-  std::vector<analysis::Point> WholeCurveOr(std::span<const ChartPoint> points) const;
+  void CurveComplete();
+  // The last whole curve, or the chart's points when there has been none.
+  std::vector<analysis::Point> WholeCurveOrPoints() const;
+  // Whether there has been a whole curve.
+  bool HaveWholeCurve() const { return haveWholeCurve_; }
 
   // The readout: the point nearest to the cursor's frequency, while the cursor is over the plot and it is on.
   void SetReadoutShown(bool on);
   bool ReadoutShown() const { return readoutShown_; }
-  void SetReadoutAt(std::span<const ChartPoint> points, std::optional<double> mhz);
+  void SetReadoutAt(std::optional<double> mhz);
   std::optional<analysis::Point> ReadoutPoint() const { return readout_; }
 
   // The reference curve (measured levels), drawn grey under the curve until cleared.
@@ -69,7 +77,7 @@ class ChartTools {
   std::span<const analysis::Point> Subtracted() const;
 
   // The filter figures of the last whole curve as shown, while the analysis is on.
-  void SetAnalysisShown(bool on, std::span<const ChartPoint> points);
+  void SetAnalysisShown(bool on);
   bool AnalysisShown() const { return analysisShown_; }
   const std::optional<analysis::FilterFigures>& Figures() const { return figures_; }
 
@@ -85,8 +93,9 @@ class ChartTools {
 
  private:
   void Analyse();
-  std::optional<double> ReadingAt(std::span<const ChartPoint> points, double mhz) const;
+  std::optional<double> ReadingAt(double mhz) const;
 
+  const ChartModel& chart_;
   std::vector<Marker> markers_;
   bool readoutShown_ = true;
   std::optional<double> readoutMhz_;

@@ -17,37 +17,15 @@ std::string DevicePathForPort(const std::string& portName, const PortDevices& de
   return found == devices.end() ? portName : found->second;
 }
 
-InstrumentLink::InstrumentLink(SerialPort& port, sweep::SweepState& state, sweep::SweepView& view, int readTimeoutMs,
-                               PortDevices devices, PortTroubleDetail troubleDetail)
-    : port_(port),
-      state_(state),
-      view_(view),
-      readTimeoutMs_(readTimeoutMs),
-      devices_(std::move(devices)),
-      troubleDetail_(std::move(troubleDetail)) {}
+InstrumentLink::InstrumentLink(SerialPort& port, int readTimeoutMs, PortDevices devices)
+    : port_(port), readTimeoutMs_(readTimeoutMs), devices_(std::move(devices)) {}
 
-void InstrumentLink::OpenSerialPort() {
+bool InstrumentLink::OpenSerialPort() {
   // A second open of a port already held would fail and leave the old connection dangling.
   ClosePort();
-  const std::string device = DevicePathForPort(PortName, devices_);
-  if (!port_.Open(device)) {
-    // Looked at at once, while the program that holds the device still has it.
-    view_.ShowMessageBox("Can't open serial port", "Error", sweep::MessageStyle::Error,
-                         troubleDetail_ ? troubleDetail_(device) : std::string());
-    return;
-  }
+  if (!port_.Open(DevicePath())) return false;
   port_.ApplyLineSettings(LineSettings{});
-}
-
-void InstrumentLink::COM11Click() { ChoosePort("COM1"); }
-
-void InstrumentLink::COM21Click() { ChoosePort("COM2"); }
-
-void InstrumentLink::ChoosePort(const std::string& portName) {
-  ClosePort();
-  PortName = portName;
-  view_.SetStatusText(1, PortName);
-  OpenSerialPort();
+  return true;
 }
 
 void InstrumentLink::ClosePort() {
@@ -59,27 +37,22 @@ void InstrumentLink::SendFrequency(double megahertz) {
   if (port_.IsOpen()) port_.Write(frame.data(), frame.size());
 }
 
-double InstrumentLink::ReadLevel() {
+bool InstrumentLink::AwaitReply() {
   using Clock = std::chrono::steady_clock;
   // The whole search shares one read time-out: a line that never stops sending other bytes cannot hold it longer.
   const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(readTimeoutMs_);
-  state_.TimedOut = false;
-  do {
+  for (;;) {
     receive_[0] = 0;
     const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count();
     ReadIntoBuffer(1, static_cast<int>(std::max<decltype(left)>(left, 0)));
+    if (frames::IsStartMarker(receive_[0])) return true;
     // Nothing within the time-out and a NUL byte look the same: byte 0 stays 0. A byte that is not a start marker
     // once the time-out has passed ends the search the same way.
-    const bool searchOver = receive_[0] == 0 || (!frames::IsStartMarker(receive_[0]) && Clock::now() >= deadline);
-    if (searchOver) {
-      state_.TimedOut = true;
-      // A Stop or close the user made during this point is taken now: inside the box's own loop the main window
-      // is blocked and the click would be thrown away.
-      view_.ProcessPendingEvents();
-      view_.ShowMessageBox("Time out", "ERROR", sweep::MessageStyle::Warning);
-    }
-  } while (!frames::IsStartMarker(receive_[0]) && !state_.TimedOut);
+    if (receive_[0] == 0 || Clock::now() >= deadline) return false;
+  }
+}
 
+double InstrumentLink::ReadReplyLevel() {
   receive_[0] = 0;
   ReadIntoBuffer(5, readTimeoutMs_);
   for (std::size_t i = 0; i < 4; ++i) receive_[i] &= 0x7F;
@@ -88,7 +61,7 @@ double InstrumentLink::ReadLevel() {
 
 bool InstrumentLink::Connected() const { return port_.IsOpen(); }
 
-std::string InstrumentLink::LineName() const { return PortName; }
+std::string InstrumentLink::LineName() const { return portName_; }
 
 void InstrumentLink::ReadIntoBuffer(std::size_t count, int timeoutMs) {
   if (port_.IsOpen()) port_.Read(receive_.data(), count, timeoutMs);

@@ -6,11 +6,10 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <utility>
 
 #include "instrument/serial_port.h"
 #include "sweep/measuring_instrument.h"
-#include "sweep/sweep_state.h"
-#include "sweep/sweep_view.h"
 
 namespace instrument {
 
@@ -27,28 +26,29 @@ class InstrumentLink : public sweep::MeasuringInstrument {
  public:
   static constexpr int kReadTimeoutMs = 10000;
 
-  InstrumentLink(SerialPort& port, sweep::SweepState& state, sweep::SweepView& view, int readTimeoutMs = kReadTimeoutMs,
-                 PortDevices devices = SystemPortDevices(), PortTroubleDetail troubleDetail = {});
+  explicit InstrumentLink(SerialPort& port, int readTimeoutMs = kReadTimeoutMs,
+                          PortDevices devices = SystemPortDevices());
 
-  // Opens and configures the port PortName names; a failure shows "Can't open serial port" with the trouble
-  // detail of its device and leaves the link without a connection, on which every read times out at once.
-  void OpenSerialPort();
-  // Options > COM1 and Options > COM2.
-  void COM11Click();
-  void COM21Click();
-  // What both menu items do for their port: close, take the name, show it in status panel 1, open.
-  void ChoosePort(const std::string& portName);
+  // The port as the user named it: "COM1", "COM2" or a device path. Takes effect at the next open.
+  const std::string& PortName() const { return portName_; }
+  void SetPortName(std::string portName) { portName_ = std::move(portName); }
+  // The device PortName stands for.
+  std::string DevicePath() const { return DevicePathForPort(portName_, devices_); }
+
+  // Opens and configures the device of PortName, closing an open connection first. False when it did not open: the
+  // link is then without a connection, on which every read times out at once.
+  bool OpenSerialPort();
   // Closes the connection; no effect when none is open.
   void ClosePort();
 
   void SendFrequency(double megahertz) override;
-  // Searches for the start marker for at most the read time-out in all, then reads the five reply bytes.
-  double ReadLevel() override;
+  // Searches for the start marker for at most the read time-out in all.
+  bool AwaitReply() override;
+  // Reads the five reply bytes (waiting at most the read time-out) and parses the level.
+  double ReadReplyLevel() override;
   bool Connected() const override;
   // PortName, as the status panel and the Options menu show it to the user.
   std::string LineName() const override;
-
-  std::string PortName = "COM1";
 
  private:
   // Reads up to `count` bytes into the start of the receive buffer, waiting at most `timeoutMs`; without
@@ -56,11 +56,9 @@ class InstrumentLink : public sweep::MeasuringInstrument {
   void ReadIntoBuffer(std::size_t count, int timeoutMs);
 
   SerialPort& port_;
-  sweep::SweepState& state_;
-  sweep::SweepView& view_;
   int readTimeoutMs_;
   PortDevices devices_;
-  PortTroubleDetail troubleDetail_;
+  std::string portName_ = "COM1";
   // Bytes 0 to 4 take the reply, byte 5 stays 0. It lives as long as the link: a short read parses what
   // earlier replies left in the bytes it did not fill.
   std::array<std::uint8_t, 6> receive_{};

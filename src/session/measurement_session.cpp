@@ -1,27 +1,38 @@
-// The measurement session: start-up from the settings file, the commands, and shut-down in order.
+// The measurement session: start-up from the settings file, the commands, the chart's data and tools, and shut-down
+// in order.
 #include "session/measurement_session.h"
 
 #include <utility>
 
+#include "chart/apply_range.h"
 #include "storage/settings_file.h"
 #include "storage/title_text.h"
-#include "chart/apply_range.h"
 
 namespace session {
+
+namespace {
+
+chart::RangeTexts RangeFieldTexts(const sweep::SweepView& view) {
+  using sweep::EditField;
+  return {view.FieldText(EditField::edFmin), view.FieldText(EditField::edFmax), view.FieldText(EditField::edFstep),
+          view.FieldText(EditField::edMindb), view.FieldText(EditField::edMaxdb)};
+}
+
+}  // namespace
 
 MeasurementSession::MeasurementSession(std::unique_ptr<instrument::SerialPort> port, sweep::SweepView& view,
                                        SessionConfig config)
     : config_(std::move(config)),
       view_(view),
       port_(std::move(port)),
-      link_(*port_, state_, view, config_.readTimeoutMs, config_.portDevices, config_.portTroubleDetail),
-      run_(range_, state_, link_, view),
-      files_(state_, view) {}
+      link_(*port_, config_.readTimeoutMs, config_.portDevices),
+      run_(range_, state_, link_, view, *this),
+      files_(state_, view, *this) {}
 
 std::string MeasurementSession::ReadStoredSettings(char separator) {
   const storage::StoredSettings stored = storage::ReadSettings(config_.settingsPath, separator);
   measurementFolder_ = stored.Directory;
-  link_.PortName = stored.PortName;
+  link_.SetPortName(stored.PortName);
   range_ = stored.Range;
   storedTitle_ = stored.Title;
   state_.Running = false;
@@ -30,14 +41,20 @@ std::string MeasurementSession::ReadStoredSettings(char separator) {
 }
 
 void MeasurementSession::OpenPortAndApplyRange() {
-  link_.OpenSerialPort();
-  chart::ApplyRangeAtStartUp(view_, range_, chart_);
+  OpenSerialPort();
+  try {
+    chart::ApplyRangeAtStartUp(RangeFieldTexts(view_), view_.DecimalSeparator(), range_, chart_);
+  } catch (...) {
+    view_.RangeChanged();
+    throw;
+  }
+  view_.RangeChanged();
 }
 
 void MeasurementSession::WriteSettingsAndClosePort(const std::string& shownTitle, char separator) {
   try {
     const std::string title = storage::title_text::ForStorage(storedTitle_, shownTitle);
-    storage::WriteSettings(config_.settingsPath, {measurementFolder_, title, link_.PortName, range_}, separator);
+    storage::WriteSettings(config_.settingsPath, {measurementFolder_, title, link_.PortName(), range_}, separator);
   } catch (...) {
     link_.ClosePort();
     throw;
@@ -45,23 +62,90 @@ void MeasurementSession::WriteSettingsAndClosePort(const std::string& shownTitle
   link_.ClosePort();
 }
 
-void MeasurementSession::Start() {
-  if (!run_.InProgress() && !link_.Connected()) link_.OpenSerialPort();
-  run_.btnRunClick();
+void MeasurementSession::OpenSerialPort() {
+  if (link_.OpenSerialPort()) return;
+  // Looked at at once, while the program that holds the device still has it.
+  const std::string device = link_.DevicePath();
+  view_.ShowMessageBox("Can't open serial port", "Error", sweep::MessageStyle::Error,
+                       config_.portTroubleDetail ? config_.portTroubleDetail(device) : std::string());
 }
 
-void MeasurementSession::ApplyRange() { chart::ApplyRange(view_, range_, chart_); }
+void MeasurementSession::ChoosePort(const std::string& portName) {
+  link_.ClosePort();
+  link_.SetPortName(portName);
+  view_.SetStatusText(1, portName);
+  OpenSerialPort();
+}
 
-void MeasurementSession::AddPoint(double frequency, double level) {
-  chart_.AddPoint(frequency, level);
-  tools_.PointsChanged(chart_.Points());
+void MeasurementSession::Start() {
+  if (!run_.InProgress() && !link_.Connected()) OpenSerialPort();
+  run_.btnRunClick();
 }
 
 void MeasurementSession::ClearPlot() {
   chart_.ClearPlot();
-  tools_.PointsChanged(chart_.Points());
+  tools_.PointsChanged();
+  view_.PointsChanged(sweep::PointsChange::Cleared);
 }
 
-void MeasurementSession::CurveComplete() { tools_.CurveComplete(chart_.Points()); }
+void MeasurementSession::AddPoint(double frequency, double level, bool timedOut) {
+  lastPoint_ = {frequency, level, timedOut};
+  chart_.AddPoint(frequency, level, timedOut);
+  tools_.PointsChanged();
+  view_.PointsChanged(sweep::PointsChange::Added);
+}
+
+void MeasurementSession::CurveComplete() {
+  tools_.CurveComplete();
+  view_.PointsChanged(sweep::PointsChange::CurveComplete);
+}
+
+void MeasurementSession::ApplyRange() {
+  // The axes changed before an error stay changed, so the view follows in either case.
+  try {
+    chart::ApplyRange(RangeFieldTexts(view_), view_.DecimalSeparator(), range_, chart_);
+  } catch (...) {
+    view_.RangeChanged();
+    throw;
+  }
+  view_.RangeChanged();
+}
+
+// Only what can be done now is offered. Files are written while no run is in progress, as Save is.
+ChartToolOffer MeasurementSession::OfferedTools(bool cursorInPlotArea) const {
+  const bool points = !chart_.Points().empty();
+  const bool idle = !run_.InProgress();
+  const bool reference = !tools_.Reference().empty();
+  ChartToolOffer offer;
+  offer.addMarker = points && cursorInPlotArea && tools_.Markers().size() < chart::ChartTools::kMostMarkers;
+  offer.removeMarkers = !tools_.Markers().empty();
+  offer.keepReference = !CurveToKeep().empty();
+  offer.clearReference = reference;
+  offer.showDifference = reference;
+  offer.exportCsv = points && idle;
+  offer.savePicture = idle;
+  offer.undoZoom = tools_.CanUndoZoom();
+  return offer;
+}
+
+// During a run the last whole sweep is kept, not the one still being drawn.
+std::vector<analysis::Point> MeasurementSession::CurveToKeep() const {
+  return run_.InProgress() ? tools_.WholeCurveOrPoints() : chart::AnalysisPoints(chart_.Points());
+}
+
+void MeasurementSession::ZoomTo(double fromMhz, double toMhz) {
+  tools_.PushZoom({view_.FieldText(sweep::EditField::edFmin), view_.FieldText(sweep::EditField::edFmax)});
+  ShowRangeTexts(chart::ZoomFieldTexts(fromMhz, toMhz, view_.DecimalSeparator()));
+}
+
+void MeasurementSession::UndoZoom() {
+  if (const auto texts = tools_.PopZoom()) ShowRangeTexts(*texts);
+}
+
+void MeasurementSession::ShowRangeTexts(const std::pair<std::string, std::string>& texts) {
+  view_.SetFieldText(sweep::EditField::edFmin, texts.first);
+  view_.SetFieldText(sweep::EditField::edFmax, texts.second);
+  ApplyRange();
+}
 
 }  // namespace session

@@ -1,20 +1,24 @@
 // One measurement session: the range, the sweep state, the chart's model and tools, the instrument link and its
 // port, the sweep run, the file commands, the measurement folder, and the settings read at start-up and written at
-// the end.
+// the end. It is the one receiver of measured data and of the range; the view only shows.
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
+#include "analysis/filter_figures.h"
+#include "chart/chart_model.h"
+#include "chart/chart_tools.h"
 #include "instrument/instrument_link.h"
 #include "instrument/serial_port.h"
 #include "storage/measurement_commands.h"
+#include "sweep/measurement_receiver.h"
 #include "sweep/range_settings.h"
 #include "sweep/sweep_run.h"
 #include "sweep/sweep_state.h"
 #include "sweep/sweep_view.h"
-#include "chart/chart_model.h"
-#include "chart/chart_tools.h"
 
 namespace session {
 
@@ -26,8 +30,27 @@ struct SessionConfig {
   instrument::PortTroubleDetail portTroubleDetail{};  // why a port did not open, shown with the message
 };
 
+// The chart tools that can act now, as the chart's context menu offers them.
+struct ChartToolOffer {
+  bool addMarker = false;
+  bool removeMarkers = false;
+  bool keepReference = false;
+  bool clearReference = false;
+  bool showDifference = false;
+  bool exportCsv = false;
+  bool savePicture = false;
+  bool undoZoom = false;
+};
+
+// The point the session received last, as the run or a load gave it.
+struct ReceivedPoint {
+  double mhz = 0;
+  double db = 0;
+  bool timedOut = false;
+};
+
 // Everything a front end measures with, behind one SweepView; the front end owns it and shows what it asks.
-class MeasurementSession {
+class MeasurementSession : public sweep::MeasurementReceiver {
  public:
   MeasurementSession(std::unique_ptr<instrument::SerialPort> port, sweep::SweepView& view, SessionConfig config);
   MeasurementSession(const MeasurementSession&) = delete;
@@ -42,6 +65,16 @@ class MeasurementSession {
   // Shut-down: writes the settings with the title as shown, then closes the port, also when the write fails; the
   // write's error is thrown after the close.
   void WriteSettingsAndClosePort(const std::string& shownTitle, char separator);
+  // The end of a front end that keeps no settings: the port is closed.
+  void ClosePort() { link_.ClosePort(); }
+
+  // Opens the port PortName names; a failure shows "Can't open serial port" with why, and the link carries on
+  // without a connection.
+  void OpenSerialPort();
+  // Options > COM1, COM2: closes the port, takes the name, shows it in status panel 1, opens it.
+  void ChoosePort(const std::string& portName);
+  // The port to open next, without opening it.
+  void SetPortName(const std::string& portName) { link_.SetPortName(portName); }
 
   // Start: a port lost to a hang-up or never opened is tried again first, so plugging the adapter back in and
   // pressing Start works; a failure is shown once and the run goes on without connection. Returns when the run ends.
@@ -50,42 +83,62 @@ class MeasurementSession {
   void Reset() { run_.btnResetClick(); }
   void Save() { files_.btnSaveClick(); }
   void Load() { files_.btnLoadClick(); }
-  void UseCom1() { link_.COM11Click(); }
-  void UseCom2() { link_.COM21Click(); }
-  void OpenSerialPort() { link_.OpenSerialPort(); }
   // The program is asked to end: a run ends after its current point.
   void EndAfterThisPoint() { run_.EndAfterThisPoint(); }
   bool RunInProgress() const { return run_.InProgress(); }
 
-  // The view's ApplyRange: the range fields into the range, then the axes.
-  void ApplyRange();
-  // The view's chart operations: the chart changes and its tools follow.
-  void AddPoint(double frequency, double level);
-  void ClearPlot();
-  void CurveComplete();
+  // What the run and the file commands tell; the model and tools follow and the view gets its notice.
+  void ClearPlot() override;
+  void AddPoint(double frequency, double level, bool timedOut) override;
+  void CurveComplete() override;
+  // The range fields into the range, then the axes; the view is told also when it fails part-way.
+  void ApplyRange() override;
+  // The chart title follows the measurement name.
+  void SetTitleFromName(const std::string& name) { chart_.SetTitleFromName(name); }
+
+  // The chart tools. What the context menu offers, with the cursor inside the plot area or not.
+  ChartToolOffer OfferedTools(bool cursorInPlotArea) const;
+  // The curve "Keep as reference" takes: the curve on screen, or during a run the last whole sweep.
+  std::vector<analysis::Point> CurveToKeep() const;
+  void AddMarker(double mhz) { tools_.AddMarker(mhz); }
+  void RemoveMarkers() { tools_.RemoveMarkers(); }
+  void KeepReference() { tools_.KeepAsReference(CurveToKeep()); }
+  void ClearReference() { tools_.ClearReference(); }
+  void SetShowDifference(bool on) { tools_.SetShowDifference(on); }
+  void SetAnalysisShown(bool on) { tools_.SetAnalysisShown(on); }
+  void SetReadoutShown(bool on) { tools_.SetReadoutShown(on); }
+  // The cursor over the plot at a frequency, or away from it.
+  void SetReadoutAt(std::optional<double> mhz) { tools_.SetReadoutAt(mhz); }
+  // A drag across the chart: edFmin and edFmax take the span's ends, rounded to whole kHz, and the range is applied
+  // as leaving the fields applies it. The texts before it can be put back with UndoZoom.
+  void ZoomTo(double fromMhz, double toMhz);
+  void UndoZoom();
 
   const sweep::RangeSettings& Range() const { return range_; }
   const sweep::SweepState& State() const { return state_; }
   const instrument::InstrumentLink& Link() const { return link_; }
   const chart::ChartModel& Chart() const { return chart_; }
-  chart::ChartModel& Chart() { return chart_; }
   const chart::ChartTools& Tools() const { return tools_; }
-  chart::ChartTools& Tools() { return tools_; }
   const std::string& MeasurementFolder() const { return measurementFolder_; }
+  const ReceivedPoint& LastPoint() const { return lastPoint_; }
 
  private:
+  // Puts two texts into edFmin and edFmax and applies the range.
+  void ShowRangeTexts(const std::pair<std::string, std::string>& texts);
+
   SessionConfig config_;
   sweep::SweepView& view_;
   sweep::RangeSettings range_;
   sweep::SweepState state_;
   chart::ChartModel chart_;
-  chart::ChartTools tools_;
+  chart::ChartTools tools_{chart_};
   std::unique_ptr<instrument::SerialPort> port_;
   instrument::InstrumentLink link_;
   sweep::SweepRun run_;
   storage::MeasurementCommands files_;
   std::string measurementFolder_;
   std::string storedTitle_;  // the title's bytes as read at start-up
+  ReceivedPoint lastPoint_;
 };
 
 }  // namespace session

@@ -30,8 +30,9 @@ std::string RefusedFileMessage(const std::string& path, const MeasurementSlots& 
   return {};
 }
 
-MeasurementCommands::MeasurementCommands(sweep::SweepState& state, sweep::SweepView& view)
-    : state_(state), view_(view) {}
+MeasurementCommands::MeasurementCommands(sweep::SweepState& state, sweep::SweepView& view,
+                                         sweep::MeasurementReceiver& chart)
+    : state_(state), view_(view), chart_(chart) {}
 
 void MeasurementCommands::btnSaveClick() {
   const auto path = view_.ChooseFile(sweep::FileKind::Save, view_.FieldText(sweep::EditField::edJmeno));
@@ -70,10 +71,10 @@ void MeasurementCommands::btnLoadClick() {
     return;
   }
   Store(file);
-  view_.ClearPlot();
+  chart_.ClearPlot();
   // An error in ApplyRange ends the command here: the plot stays empty and the status keeps "Loading".
   Show(file);
-  view_.CurveComplete();
+  chart_.CurveComplete();
   view_.SetStatusText(0, "");
 }
 
@@ -98,11 +99,11 @@ void MeasurementCommands::Show(const MeasurementSlots& file) {
     view_.SetFieldText(sweep::EditField::edFmin, text(file.points.front()));
     view_.SetFieldText(sweep::EditField::edFmax, text(file.points.back()));
   }
-  view_.ApplyRange();
+  chart_.ApplyRange();
   // The last slot only names the end of the range: C slots draw C - 1 points.
   for (std::size_t i = 0; i + 1 < file.points.size(); ++i) {
     state_.CurrentLevel = file.points[i].level;
-    view_.AddPoint(sweep::numeric_rules::MegahertzFromKhz(file.points[i].khz), state_.CurrentLevel);
+    chart_.AddPoint(sweep::numeric_rules::MegahertzFromKhz(file.points[i].khz), state_.CurrentLevel, false);
   }
 }
 

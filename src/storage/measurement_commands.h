@@ -4,15 +4,17 @@
 #include <string>
 
 #include "storage/measurement_format.h"
+#include "sweep/measurement_receiver.h"
 #include "sweep/sweep_state.h"
 #include "sweep/sweep_view.h"
 
 namespace storage {
 
-// The range settings are reached only through the view's ApplyRange, so the commands hold no reference to them.
+// The range settings are reached only through the receiver's ApplyRange, so the commands hold no reference to them.
 class MeasurementCommands {
  public:
-  MeasurementCommands(sweep::SweepState& state, sweep::SweepView& view);
+  // The commands show through `view` and tell `chart` what a loaded file holds.
+  MeasurementCommands(sweep::SweepState& state, sweep::SweepView& view, sweep::MeasurementReceiver& chart);
 
   // Save: writes PointCount points, each at the kHz it was measured at (KhzTable) with its level (LevelTable).
   // A failure to write raises AppError naming the file; an earlier file of that name is then left as it was.
@@ -28,6 +30,7 @@ class MeasurementCommands {
 
   sweep::SweepState& state_;
   sweep::SweepView& view_;
+  sweep::MeasurementReceiver& chart_;
 };
 
 // The message for a file the reader refuses.

@@ -9,8 +9,10 @@ class MeasuringInstrument {
  public:
   virtual ~MeasuringInstrument() = default;
   virtual void SendFrequency(double megahertz) = 0;
-  // Waits for one level reply; sets SweepState::TimedOut when none came.
-  virtual double ReadLevel() = 0;
+  // Searches for the level reply's start for at most the read time-out in all: false when none came (a time-out).
+  virtual bool AwaitReply() = 0;
+  // Reads the reply's digits, also after a time-out, and gives the level in dB.
+  virtual double ReadReplyLevel() = 0;
   // False when the last attempt to open the port failed: every read then times out at once.
   virtual bool Connected() const = 0;
   // The port as the user knows it, for messages about the line.

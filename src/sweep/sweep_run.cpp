@@ -33,8 +33,21 @@ std::string UnmeasurableRangeMessage(std::int32_t pointCount) {
          std::to_string(kLevelTableSize);
 }
 
-SweepRun::SweepRun(RangeSettings& range, SweepState& state, MeasuringInstrument& instrument, SweepView& view)
-    : range_(range), state_(state), instrument_(instrument), view_(view) {}
+SweepRun::SweepRun(RangeSettings& range, SweepState& state, MeasuringInstrument& instrument, SweepView& view,
+                   MeasurementReceiver& chart)
+    : range_(range), state_(state), instrument_(instrument), view_(view), chart_(chart) {}
+
+double ReadLevel(MeasuringInstrument& instrument, SweepState& state, SweepView& view) {
+  state.TimedOut = false;
+  if (!instrument.AwaitReply()) {
+    state.TimedOut = true;
+    // A Stop or close the user made during this point is taken now: inside the box's own loop the main window is
+    // blocked and the click would be thrown away.
+    view.ProcessPendingEvents();
+    view.ShowMessageBox("Time out", "ERROR", MessageStyle::Warning);
+  }
+  return instrument.ReadReplyLevel();
+}
 
 void SweepRun::btnRunClick() {
   // A second run nested in the first one's event handling would resume the first with a foreign point count.
@@ -45,8 +58,8 @@ void SweepRun::btnRunClick() {
   state_.Running = true;
   timedOutInARow_ = 0;
   endAfterPoint_ = false;
-  view_.ClearPlot();
-  view_.ApplyRange();
+  chart_.ClearPlot();
+  chart_.ApplyRange();
   view_.EnableButtons(false);
   view_.SetStatusText(0, "running");
   do {
@@ -60,7 +73,7 @@ void SweepRun::btnStopClick() {
   view_.SetStatusText(0, "");
 }
 
-void SweepRun::btnResetClick() { view_.ClearPlot(); }
+void SweepRun::btnResetClick() { chart_.ClearPlot(); }
 
 void SweepRun::EndAfterThisPoint() {
   if (!inProgress_) return;
@@ -98,7 +111,7 @@ std::int32_t SweepRun::CountPointsOrEndRun() {
 }
 
 void SweepRun::MeasureSweep() {
-  view_.ClearPlot();
+  chart_.ClearPlot();
   state_.SweepAbandoned = false;
   state_.PointCount = CountPointsOrEndRun();
   bool sweepTimedOut = false;
@@ -109,7 +122,7 @@ void SweepRun::MeasureSweep() {
     state_.CurrentFrequency = frequency;
     instrument_.SendFrequency(frequency);
     SettleDelay();
-    state_.CurrentLevel = instrument_.ReadLevel();
+    state_.CurrentLevel = ReadLevel(instrument_, state_, view_);
     // A load taken while the time-out was handled holds the tables now; this point must not overwrite them.
     if (state_.SweepAbandoned) return;
     sweepTimedOut = sweepTimedOut || state_.TimedOut;
@@ -117,7 +130,7 @@ void SweepRun::MeasureSweep() {
     state_.LevelTable[i] = numeric_rules::WholeDb(state_.CurrentLevel);
     state_.KhzTable[i] = numeric_rules::KhzValue(frequency);
     view_.ShowPointValues(FrequencyText(frequency), LevelText(state_.CurrentLevel));
-    view_.AddPoint(frequency, state_.CurrentLevel);
+    chart_.AddPoint(frequency, state_.CurrentLevel, state_.TimedOut);
     view_.ProcessPendingEvents();
     if (state_.SweepAbandoned) return;
     // A sweep cut short holds only the points it measured, so a save never writes points of another range.
@@ -139,7 +152,7 @@ void SweepRun::MeasureSweep() {
     // Points that time out take two read time-outs each: a Stop ends such a sweep after the current point.
     if (sweepTimedOut && !state_.Running) return cutShort();
   }
-  if (!state_.SweepAbandoned) view_.CurveComplete();
+  if (!state_.SweepAbandoned) chart_.CurveComplete();
 }
 
 }  // namespace sweep

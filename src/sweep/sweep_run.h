@@ -1,6 +1,7 @@
 // The sweep run behind Start, Stop and Reset: point after point, sweep after sweep, until Stop.
 #pragma once
 
+#include "sweep/measurement_receiver.h"
 #include "sweep/measuring_instrument.h"
 #include "sweep/range_settings.h"
 #include "sweep/sweep_state.h"
@@ -13,7 +14,9 @@ class SweepRun {
   // Points on an open port that time out one after the other before the run ends by itself.
   static constexpr int kTimedOutPointsToGiveUp = 3;
 
-  SweepRun(RangeSettings& range, SweepState& state, MeasuringInstrument& instrument, SweepView& view);
+  // The run measures through `instrument`, shows through `view` and tells `chart` what it measured.
+  SweepRun(RangeSettings& range, SweepState& state, MeasuringInstrument& instrument, SweepView& view,
+           MeasurementReceiver& chart);
 
   // Start: runs sweeps until Stop and returns when the run has ended. Ignored while a run is in progress.
   void btnRunClick();
@@ -37,10 +40,16 @@ class SweepRun {
   SweepState& state_;
   MeasuringInstrument& instrument_;
   SweepView& view_;
+  MeasurementReceiver& chart_;
   bool inProgress_ = false;
   bool endAfterPoint_ = false;
   int timedOutInARow_ = 0;
 };
+
+// One level read as the run makes it: the instrument searches for the reply; a search that times out sets TimedOut
+// and, once the window has handled what is queued (a Stop or close made during the point), shows "Time out"; then the
+// reply's digits are read, also after a time-out.
+double ReadLevel(MeasuringInstrument& instrument, SweepState& state, SweepView& view);
 
 // The message that ends a run whose instrument on `lineName` did not answer kTimedOutPointsToGiveUp points in a row.
 std::string NoAnswerMessage(const std::string& lineName);

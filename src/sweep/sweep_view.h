@@ -1,4 +1,4 @@
-// The one door from the logic to the screen: window operations, chart operations and the edit fields by name.
+// The one door from the logic to the screen: window operations, the chart's two notices and the edit fields by name.
 #pragma once
 
 #include <optional>
@@ -12,6 +12,13 @@ enum class FileKind { Save, Open };
 
 // The edit fields the logic reads and writes by name; edFreq and edAdc are reached only through ShowPointValues.
 enum class EditField { edJmeno, edFmin, edFmax, edFstep, edMindb, edMaxdb };
+
+// What happened to the chart's points.
+enum class PointsChange {
+  Cleared,        // the plot was emptied
+  Added,          // one point was added
+  CurveComplete,  // the points make a whole curve now: a sweep measured every point, or a file was loaded
+};
 
 class SweepView {
  public:
@@ -28,13 +35,10 @@ class SweepView {
   virtual void RepaintNow() = 0;
   virtual std::optional<std::string> ChooseFile(FileKind kind, const std::string& proposedName) = 0;
 
-  // Chart operations.
-  virtual void ClearPlot() = 0;
-  virtual void AddPoint(double frequency, double level) = 0;
-  virtual void ApplyRange() = 0;
-  virtual void PrintChart() = 0;
-  // The chart now holds a whole curve: a sweep measured every point of its range, or a file was loaded.
-  virtual void CurveComplete() {}
+  // The chart's notices: the measurement session changed the chart's points, or its axes after a range was applied
+  // (also when applying it failed part-way). The chart model tells what it holds now.
+  virtual void PointsChanged(PointsChange change) = 0;
+  virtual void RangeChanged() = 0;
 
   // Edit fields by name.
   virtual std::string FieldText(EditField field) const = 0;

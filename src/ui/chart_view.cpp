@@ -15,8 +15,6 @@
 #include "ui/chart_overlay.h"
 #include "ui/chart_series.h"
 #include "ui/chart_ticker.h"
-#include "ui/print_chart.h"
-#include "ui/print_factory.h"
 
 namespace ui {
 
@@ -191,7 +189,7 @@ void ChartView::SyncReference() {
   drawnCurveRevision_ = tools_->CurveRevision();
 }
 
-void ChartView::ShowTools(chart::ChartTools& tools) {
+void ChartView::ShowTools(const chart::ChartTools& tools) {
   tools_ = &tools;
   series_->FollowTools(&tools);
   referenceCurve_ = addGraph(xAxis, yAxis);
@@ -396,16 +394,8 @@ void ChartView::MoveReadout(std::optional<QPoint> cursor) {
   if (!tools_ || !tools_->ReadoutShown()) return;
   cursor_ = cursor;
   overlay_->SetCursor(cursor);
-  tools_->SetReadoutAt(model_.Points(), cursor ? std::optional(xAxis->pixelToCoord(cursor->x())) : std::nullopt);
+  emit ReadoutMoved(cursor ? std::optional(xAxis->pixelToCoord(cursor->x())) : std::nullopt);
   RefreshOverlay();
-}
-
-void ChartView::Print(PrinterFactory* printers) {
-  if (printers == nullptr) {
-    if (!systemPrinters_) systemPrinters_ = std::make_unique<SystemPrinterFactory>();
-    printers = systemPrinters_.get();
-  }
-  PrintChart(*this, *printers);
 }
 
 void ChartView::DrawScaled(QCPPainter& painter, const QRect& deviceArea, const QSize& logicalSize) {

@@ -11,7 +11,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <memory>
 #include <optional>
 
 #include "chart/chart_model.h"
@@ -23,7 +22,6 @@ namespace ui {
 
 class ChartOverlay;
 class ChartSeries;
-class PrinterFactory;
 
 class ChartView : public QCustomPlot {
   Q_OBJECT
@@ -39,9 +37,6 @@ class ChartView : public QCustomPlot {
   // repaint() afterwards paints at once.
   void Refresh();
 
-  // Prints the chart on one landscape page of the default printer of printers (the system's when null).
-  void Print(PrinterFactory* printers = nullptr);
-
   // Draws the chart laid out for logicalSize pixels into deviceArea of painter, without the background (paper).
   void DrawScaled(QCPPainter& painter, const QRect& deviceArea, const QSize& logicalSize);
 
@@ -49,8 +44,8 @@ class ChartView : public QCustomPlot {
   QRect PlotArea() const;
 
   // Shows the alignment tools over the chart (markers, boxes, the -3 dB crossings, the readout, the grey reference
-  // curve) and lets the mouse move the readout. The tools must outlive every paint of the widget.
-  void ShowTools(chart::ChartTools& tools);
+  // curve) and reports the mouse's moves for the readout. The tools must outlive every paint of the widget.
+  void ShowTools(const chart::ChartTools& tools);
   // What is drawn over the curve; null until ShowTools.
   const ChartOverlay* Overlay() const { return overlay_; }
 
@@ -60,6 +55,8 @@ class ChartView : public QCustomPlot {
  signals:
   // The left mouse button was dragged across the plot: the frequencies under its two ends, in MHz.
   void ZoomDragged(double fromMhz, double toMhz);
+  // While the readout is shown: the cursor is over the plot at this frequency, or has left it.
+  void ReadoutMoved(std::optional<double> mhz);
 
  protected:
   void paintEvent(QPaintEvent* event) override;
@@ -90,7 +87,6 @@ class ChartView : public QCustomPlot {
   const chart::ChartModel& model_;
   ChartSeries* series_ = nullptr;
   QCPTextElement* title_ = nullptr;
-  std::unique_ptr<PrinterFactory> systemPrinters_;
   // The picture as last drawn, and what of the model it shows; the same picture without the curve, and where the
   // two differ.
   QImage frame_;
@@ -106,7 +102,7 @@ class ChartView : public QCustomPlot {
   QRect requestedBounds_;
 
   // The alignment tools, their drawing, the grey reference curve, and the overlay's pixels with what they reflect.
-  chart::ChartTools* tools_ = nullptr;
+  const chart::ChartTools* tools_ = nullptr;
   ChartOverlay* overlay_ = nullptr;
   QCPGraph* referenceCurve_ = nullptr;
   std::uint64_t drawnCurveRevision_ = 0;

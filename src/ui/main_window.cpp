@@ -2,9 +2,7 @@
 #include "ui/main_window.h"
 
 #include <QApplication>
-#include <QAbstractItemView>
 #include <QCloseEvent>
-#include <QCompleter>
 #include <QFileDialog>
 #include <QFocusEvent>
 #include <QFontDatabase>
@@ -25,8 +23,12 @@
 #include "storage/qt_settings_location.h"
 #include "sweep/number_text.h"
 #include "ui/about_form.h"
+#include "ui/chart_menu.h"
 #include "ui/chart_view.h"
 #include "ui/error_display.h"
+#include "ui/file_dialogs.h"
+#include "ui/print_chart.h"
+#include "ui/print_factory.h"
 
 namespace ui {
 
@@ -66,18 +68,12 @@ QLabel* MakeLabel(QWidget* parent, const char* name, const char* caption, int le
   return label;
 }
 
-QFileDialog* MakeFileDialog(QWidget* parent, const char* name, const QString& title, QFileDialog::AcceptMode mode) {
-  auto* dialog = new QFileDialog(parent, title);
-  dialog->setObjectName(name);
-  dialog->setAcceptMode(mode);
-  // Open hands back whatever name was typed too: Load itself says "File does not exist".
-  dialog->setFileMode(QFileDialog::AnyFile);
-  dialog->setDefaultSuffix("dbf");
-  dialog->setNameFilters({"dbf (*.dbf)", "All files (*)"});
-  dialog->setOption(QFileDialog::DontUseNativeDialog);
-  // The overwrite question is the Save command's own.
-  dialog->setOption(QFileDialog::DontConfirmOverwrite);
-  dialog->setWindowModality(Qt::ApplicationModal);
+// Save and Load's dialogs: measurement files, "dbf" added to a name typed without it; the overwrite question is the
+// Save command's own.
+QFileDialog* MakeMeasurementDialog(QWidget* parent, const char* name, const QString& title,
+                                   QFileDialog::AcceptMode mode) {
+  auto* dialog = new QFileDialog(parent);
+  SetUpFileDialog(*dialog, {name, title, mode, {"dbf (*.dbf)", "All files (*)"}, "dbf", false}, QString());
   return dialog;
 }
 
@@ -166,10 +162,10 @@ void TForm1::BuildComponents() {
     controls |= control->geometry();
   Panel1->setMinimumHeight(2 * Panel3->y() + controls.bottom() + 1);
   BuildMenu();
-  BuildChartMenu();
-  SaveDialog1 = MakeFileDialog(this, "SaveDialog1", "Ulozeni dat", QFileDialog::AcceptSave);
+  ChartMenu1 = new ChartMenu(*Chart1, session_, *this, this);
+  SaveDialog1 = MakeMeasurementDialog(this, "SaveDialog1", "Ulozeni dat", QFileDialog::AcceptSave);
   SaveDialog1->selectFile("mereni.dbf");
-  OpenDialog1 = MakeFileDialog(this, "OpenDialog1", QString(), QFileDialog::AcceptOpen);
+  OpenDialog1 = MakeMeasurementDialog(this, "OpenDialog1", QString(), QFileDialog::AcceptOpen);
   WireHandlers();
 }
 
@@ -263,12 +259,11 @@ void TForm1::ReadStoredSettings() {
   edMaxdb->setText(QString::fromStdString(sweep::number_text::FormatGeneral(range.MaxDb, separator_)));
   btnSave->setEnabled(false);
   SetStatusText(0, "");
-  SetStatusText(1, session_.Link().PortName);
+  SetStatusText(1, session_.Link().PortName());
   const QString folder = storage::MeasurementDialogFolder(session_.MeasurementFolder());
   SaveDialog1->setDirectory(folder);
   OpenDialog1->setDirectory(folder);
   session_.OpenPortAndApplyRange();
-  Chart1->Refresh();
 }
 
 // Shut-down: the settings are written, then the port is closed, also when the write fails.
@@ -332,45 +327,22 @@ void TForm1::ProcessPendingEvents() {
 void TForm1::RepaintNow() { repaint(); }
 
 std::optional<std::string> TForm1::ChooseFile(sweep::FileKind kind, const std::string& proposedName) {
-  QFileDialog* dialog = kind == sweep::FileKind::Save ? SaveDialog1 : OpenDialog1;
-  if (kind == sweep::FileKind::Save) dialog->selectFile(QString::fromStdString(proposedName));
-  auto* const nameEdit = dialog->findChild<QLineEdit*>("fileNameEdit");
-  // The name offered is selected once the dialog is up, so typing replaces it.
-  if (nameEdit) QMetaObject::invokeMethod(nameEdit, &QLineEdit::selectAll, Qt::QueuedConnection);
-  const bool accepted = dialog->exec() == QDialog::Accepted;
-  // The name completion's popup is a window of its own: it must not stay over the chart once the dialog is gone.
-  if (nameEdit && nameEdit->completer() && nameEdit->completer()->popup()) nameEdit->completer()->popup()->hide();
-  if (!accepted || dialog->selectedFiles().isEmpty()) return std::nullopt;
-  return dialog->selectedFiles().first().toStdString();
+  if (kind == sweep::FileKind::Open) return RunFileDialog(*OpenDialog1, std::nullopt);
+  return RunFileDialog(*SaveDialog1, QString::fromStdString(proposedName));
 }
 
-void TForm1::ClearPlot() {
-  session_.ClearPlot();
-  Chart1->Refresh();
-}
+void TForm1::PointsChanged(sweep::PointsChange) { Chart1->Refresh(); }
 
-void TForm1::AddPoint(double frequency, double level) {
-  session_.AddPoint(frequency, level);
-  Chart1->Refresh();
-}
+void TForm1::RangeChanged() { Chart1->Refresh(); }
 
-void TForm1::CurveComplete() {
-  session_.CurveComplete();
-  Chart1->Refresh();
-}
-
-void TForm1::ApplyRange() {
-  // The axes changed before an error stay changed, so the chart follows in either case.
-  try {
-    session_.ApplyRange();
-  } catch (...) {
-    Chart1->Refresh();
-    throw;
+void TForm1::PrintChart() {
+  PrinterFactory* printers = config_.printers;
+  if (printers == nullptr) {
+    if (!systemPrinters_) systemPrinters_ = std::make_unique<SystemPrinterFactory>();
+    printers = systemPrinters_.get();
   }
-  Chart1->Refresh();
+  ui::PrintChart(*Chart1, *printers);
 }
-
-void TForm1::PrintChart() { Chart1->Print(config_.printers); }
 
 QLineEdit* TForm1::Field(sweep::EditField field) const {
   switch (field) {
@@ -408,14 +380,14 @@ void TForm1::btnSaveClick() { session_.Save(); }
 
 void TForm1::Quit1Click() { close(); }
 
-void TForm1::COM11Click() { session_.UseCom1(); }
+void TForm1::COM11Click() { session_.ChoosePort("COM1"); }
 
-void TForm1::COM21Click() { session_.UseCom2(); }
+void TForm1::COM21Click() { session_.ChoosePort("COM2"); }
 
 void TForm1::OpenSerialPort() { session_.OpenSerialPort(); }
 
 void TForm1::edJmenoChange() {
-  session_.Chart().SetTitleFromName(edJmeno->text().toStdString());
+  session_.SetTitleFromName(edJmeno->text().toStdString());
   Chart1->Refresh();
 }
 
@@ -427,7 +399,7 @@ void TForm1::About1Click() {
   if (aboutForm_) aboutForm_->exec();
 }
 
-void TForm1::NastavMeritka() { ApplyRange(); }
+void TForm1::NastavMeritka() { session_.ApplyRange(); }
 
 void TForm1::btnResetClick() { session_.Reset(); }
 

@@ -5,8 +5,6 @@
 
 #include <memory>
 #include <string>
-#include <utility>
-#include <vector>
 
 #include "session/measurement_session.h"
 #include "sweep/sweep_view.h"
@@ -22,6 +20,7 @@ class QStatusBar;
 
 namespace ui {
 
+class ChartMenu;
 class ChartView;
 class PrinterFactory;
 class TAboutForm;
@@ -54,12 +53,9 @@ class TForm1 : public QMainWindow, public sweep::SweepView {
   void RepaintNow() override;
   std::optional<std::string> ChooseFile(sweep::FileKind kind, const std::string& proposedName) override;
 
-  // Chart operations.
-  void ClearPlot() override;
-  void AddPoint(double frequency, double level) override;
-  void ApplyRange() override;
-  void PrintChart() override;
-  void CurveComplete() override;
+  // The chart's notices: it is drawn anew where it changed.
+  void PointsChanged(sweep::PointsChange change) override;
+  void RangeChanged() override;
 
   std::string FieldText(sweep::EditField field) const override;
   void SetFieldText(sweep::EditField field, const std::string& text) override;
@@ -67,6 +63,8 @@ class TForm1 : public QMainWindow, public sweep::SweepView {
 
   // The range, sweep state, link and chart the window shows.
   const session::MeasurementSession& Session() const { return session_; }
+  // Where the run and the file commands tell what the chart holds: for benchmarks that stand in for them.
+  sweep::MeasurementReceiver& Receiver() { return session_; }
 
   // Event handlers.
   void btnRunClick();
@@ -82,21 +80,11 @@ class TForm1 : public QMainWindow, public sweep::SweepView {
   void About1Click();
   void NastavMeritka();
   void btnResetClick();
+  // The chart on one landscape page of the default printer.
+  void PrintChart();
   // What a request to end the program from outside (SIGTERM, SIGHUP) does: a run ends after its current point,
   // then the window closes as Quit closes it.
   void CloseOnRequest();
-
-  // The chart's context menu and the alignment tools' commands.
-  void ChartMenuRequested(const QPoint& at);
-  void AddMarker1Click();
-  void RemoveMarkers1Click();
-  void KeepReference1Click();
-  void ClearReference1Click();
-  void ExportCsv1Click();
-  void SavePicture1Click();
-  void UndoZoom1Click();
-  // A drag across the chart: the range fields take the span's ends, rounded to whole kHz, and the range is applied.
-  void ZoomTo(double fromMhz, double toMhz);
 
  protected:
   void closeEvent(QCloseEvent* event) override;
@@ -107,14 +95,6 @@ class TForm1 : public QMainWindow, public sweep::SweepView {
   void BuildComponents();
   void BuildPanel();
   void BuildMenu();
-  void BuildChartMenu();
-  // Puts a range's two texts into edFmin and edFmax and applies the range, as leaving the fields does.
-  void ShowRangeTexts(const std::pair<std::string, std::string>& texts);
-  // The curve "Keep as reference" takes.
-  std::vector<analysis::Point> CurveToKeep() const;
-  // A file name from a dialog in the measurement folder; nothing when cancelled.
-  std::optional<std::string> ChooseExportFile(const QString& title, const QStringList& filters,
-                                              const QString& proposedName);
   void WireHandlers();
   void ReadStoredSettings();
   void ShutDown();
@@ -159,21 +139,10 @@ class TForm1 : public QMainWindow, public sweep::SweepView {
   QLineEdit* edFreq;
   QLabel* statusPanel0_;
   QLabel* statusPanel1_;
-  // The chart's context menu.
-  QMenu* ChartMenu1;
-  QAction* Readout1;
-  QAction* AddMarker1;
-  QAction* RemoveMarkers1;
-  QAction* FilterAnalysis1;
-  QAction* KeepReference1;
-  QAction* ClearReference1;
-  QAction* ShowDifference1;
-  QAction* ExportCsv1;
-  QAction* SavePicture1;
-  QAction* UndoZoom1;
-  double menuMhz_ = 0;  // where the context menu was opened, for "Add marker here"
+  ChartMenu* ChartMenu1;
 
   FormConfig config_;
+  std::unique_ptr<PrinterFactory> systemPrinters_;
   char separator_ = '.';
   session::MeasurementSession session_;
   TAboutForm* aboutForm_ = nullptr;

@@ -21,6 +21,7 @@
 #include "storage/measurement_format.h"
 #include "temp_folder.h"
 #include "ui/chart_overlay.h"
+#include "ui/chart_menu.h"
 #include "ui/chart_view.h"
 #include "window_fixture.h"
 
@@ -77,8 +78,8 @@ struct ChartWindow : WindowFixture {
 
   // Opens the chart's context menu at `at` and chooses the command; false when it is not offered.
   bool Choose(const char* command, QPoint at = QPoint(20, 20)) {
-    form->ChartMenuRequested(at);
-    auto* menu = Find<QMenu>("ChartMenu1");
+    auto* menu = Find<ui::ChartMenu>("ChartMenu1");
+    menu->PopupAt(at);
     QAction* action = Find<QAction>(command);
     const bool offered = menu->isVisible() && action->isEnabled();
     menu->hide();

@@ -7,19 +7,14 @@
 #include <string>
 #include <vector>
 
-#include "fake_sweep_view.h"
 #include "common/app_error.h"
 #include "sweep/number_text.h"
-
-using namespace test_support;
 
 namespace {
 
 const std::string kMinimumError = "Axis Minimum Value must be <= Maximum";
 
-struct Fields {
-  std::string fmin, fmax, fstep, mindb, maxdb;
-};
+using Fields = chart::RangeTexts;
 
 struct Axes {
   double fmin, fmax, mindb, maxdb;
@@ -32,16 +27,11 @@ void PrintTo(const Axes& axes, std::ostream* out) {
 
 class ApplyRangeTest : public ::testing::Test {
  protected:
-  // Types the five texts into the fields and applies them; gives the error text, if any.
+  // Applies the five field texts; gives the error text, if any.
   std::optional<std::string> Apply(const Fields& texts, bool atStartUp = false) {
-    view_.fields[sweep::EditField::edFmin] = texts.fmin;
-    view_.fields[sweep::EditField::edFmax] = texts.fmax;
-    view_.fields[sweep::EditField::edFstep] = texts.fstep;
-    view_.fields[sweep::EditField::edMindb] = texts.mindb;
-    view_.fields[sweep::EditField::edMaxdb] = texts.maxdb;
     try {
-      if (atStartUp) chart::ApplyRangeAtStartUp(view_, range_, chart_);
-      else chart::ApplyRange(view_, range_, chart_);
+      if (atStartUp) chart::ApplyRangeAtStartUp(texts, '.', range_, chart_);
+      else chart::ApplyRange(texts, '.', range_, chart_);
     } catch (const common::AppError& error) {
       return error.what();
     }
@@ -54,7 +44,6 @@ class ApplyRangeTest : public ::testing::Test {
   }
 
   sweep::RangeSettings range_{1, 2, 3, 4, 5};
-  FakeSweepView view_{range_};
   chart::ChartModel chart_;
 };
 
@@ -146,23 +135,10 @@ TEST_F(ApplyRangeTest, AConversionErrorKeepsTheFieldsBeforeItAndTouchesNoAxis) {
   }
 }
 
-// A view whose locale writes numbers with a decimal comma.
-class CommaView : public FakeSweepView {
- public:
-  using FakeSweepView::FakeSweepView;
-  char DecimalSeparator() const override { return ','; }
-};
-
-TEST(ApplyRange, ReadsTheFieldsWithTheViewsDecimalSeparator) {
+TEST(ApplyRange, ReadsTheFieldsWithTheGivenDecimalSeparator) {
   sweep::RangeSettings range;
-  CommaView view(range);
-  view.fields = {{sweep::EditField::edFmin, "10,6"},
-                 {sweep::EditField::edFmax, " 10,8 "},
-                 {sweep::EditField::edFstep, "0,01"},
-                 {sweep::EditField::edMindb, "-90,5"},
-                 {sweep::EditField::edMaxdb, "1e1"}};
   chart::ChartModel chart;
-  chart::ApplyRange(view, range, chart);
+  chart::ApplyRange({"10,6", " 10,8 ", "0,01", "-90,5", "1e1"}, ',', range, chart);
   EXPECT_EQ(range.Fmin, 10.6);
   EXPECT_EQ(range.Fmax, 10.8);
   EXPECT_EQ(range.Fstep, 0.01);

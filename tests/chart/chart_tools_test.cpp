@@ -22,16 +22,21 @@ std::vector<ChartPoint> Sweep(double offset) {
       {{10.0, -40 + offset}, {10.1, -10 + offset}, {10.2, 0 + offset}, {10.3, -10 + offset}, {10.4, -40 + offset}});
 }
 
+// The chart's model with a curve put in it at once, as a load leaves it.
+void Fill(chart::ChartModel& chart, const std::vector<ChartPoint>& curve) {
+  chart.ClearPlot();
+  for (const ChartPoint& point : curve) chart.AddPoint(point.X, point.Y);
+}
+
 // Feeds a sweep point by point as a run does: cleared, then each point added.
-void RunSweep(ChartTools& tools, std::vector<ChartPoint>& chart, const std::vector<ChartPoint>& sweep,
-              std::size_t upTo) {
-  chart.clear();
-  tools.PointsChanged(chart);
+void RunSweep(ChartTools& tools, chart::ChartModel& chart, const std::vector<ChartPoint>& sweep, std::size_t upTo) {
+  chart.ClearPlot();
+  tools.PointsChanged();
   for (std::size_t i = 0; i < upTo; ++i) {
-    chart.push_back(sweep[i]);
-    tools.PointsChanged(chart);
+    chart.AddPoint(sweep[i].X, sweep[i].Y);
+    tools.PointsChanged();
   }
-  if (upTo == sweep.size()) tools.CurveComplete(chart);
+  if (upTo == sweep.size()) tools.CurveComplete();
 }
 
 }  // namespace
@@ -58,15 +63,16 @@ TEST(ZoomFieldTexts, TakesTheEndsInOrderRoundedToWholeKhz) {
 }
 
 TEST(ChartTools, MarkersSitOnTheNearestPointAndStopAtFour) {
-  ChartTools tools;
-  EXPECT_FALSE(tools.AddMarker({}, 10.2));
-  const auto curve = Sweep(0);
-  EXPECT_TRUE(tools.AddMarker(curve, 10.17));
+  chart::ChartModel chart;
+  ChartTools tools{chart};
+  EXPECT_FALSE(tools.AddMarker(10.2));
+  Fill(chart, Sweep(0));
+  EXPECT_TRUE(tools.AddMarker(10.17));
   ASSERT_EQ(tools.Markers().size(), 1u);
   EXPECT_EQ(tools.Markers()[0].mhz, 10.2);
   EXPECT_EQ(tools.Markers()[0].db, 0.0);
-  for (double mhz : {10.0, 10.1, 10.3}) EXPECT_TRUE(tools.AddMarker(curve, mhz));
-  EXPECT_FALSE(tools.AddMarker(curve, 10.4));
+  for (double mhz : {10.0, 10.1, 10.3}) EXPECT_TRUE(tools.AddMarker(mhz));
+  EXPECT_FALSE(tools.AddMarker(10.4));
   EXPECT_EQ(tools.Markers().size(), ChartTools::kMostMarkers);
   tools.RemoveMarkers();
   EXPECT_TRUE(tools.Markers().empty());
@@ -75,47 +81,49 @@ TEST(ChartTools, MarkersSitOnTheNearestPointAndStopAtFour) {
 // While tuning, a marker shows the last level measured at its frequency: it keeps the previous sweep's level until
 // the new sweep gets there, then takes the new one at once.
 TEST(ChartTools, AMarkerReadsEachSweepAsSoonAsItsPointIsMeasured) {
-  ChartTools tools;
-  std::vector<ChartPoint> chart;
+  chart::ChartModel chart;
+  ChartTools tools{chart};
   RunSweep(tools, chart, Sweep(0), 5);
-  ASSERT_TRUE(tools.AddMarker(chart, 10.3));
+  ASSERT_TRUE(tools.AddMarker(10.3));
 
   const auto second = Sweep(-5);
   RunSweep(tools, chart, second, 3);  // up to 10.2: not there yet
   EXPECT_EQ(tools.Markers()[0].db, -10.0);
   const auto before = tools.OverlayRevision();
-  chart.push_back(second[3]);
-  tools.PointsChanged(chart);
+  chart.AddPoint(second[3].X, second[3].Y);
+  tools.PointsChanged();
   EXPECT_EQ(tools.Markers()[0].db, -15.0);
   EXPECT_GT(tools.OverlayRevision(), before);
 
   // A whole curve that does not reach the marker (a zoomed range, a loaded file) leaves it without a level.
-  chart = Curve({{10.0, -1}, {10.1, -2}});
-  tools.CurveComplete(chart);
+  Fill(chart, Curve({{10.0, -1}, {10.1, -2}}));
+  tools.CurveComplete();
   EXPECT_FALSE(tools.Markers()[0].db);
 }
 
 TEST(ChartTools, TheReadoutFollowsTheCursorAndNewPoints) {
-  ChartTools tools;
-  std::vector<ChartPoint> chart = Curve({{10.0, -40}, {10.1, -10}});
-  tools.SetReadoutAt(chart, 10.26);
+  chart::ChartModel chart;
+  ChartTools tools{chart};
+  Fill(chart, Curve({{10.0, -40}, {10.1, -10}}));
+  tools.SetReadoutAt(10.26);
   ASSERT_TRUE(tools.ReadoutPoint());
   EXPECT_EQ(tools.ReadoutPoint()->mhz, 10.1);
-  chart.push_back({10.2, -3, chart::kPointGreen, {}});
+  chart.AddPoint(10.2, -3);
   const auto before = tools.OverlayRevision();
-  tools.PointsChanged(chart);
+  tools.PointsChanged();
   EXPECT_EQ(tools.ReadoutPoint()->mhz, 10.2);
   EXPECT_GT(tools.OverlayRevision(), before);
-  tools.SetReadoutAt(chart, std::nullopt);
+  tools.SetReadoutAt(std::nullopt);
   EXPECT_FALSE(tools.ReadoutPoint());
 
   tools.SetReadoutShown(false);
-  tools.SetReadoutAt(chart, 10.0);
+  tools.SetReadoutAt(10.0);
   EXPECT_FALSE(tools.ReadoutPoint());
 }
 
 TEST(ChartTools, TheDifferenceNeedsAReferenceAndRedrawsTheCurve) {
-  ChartTools tools;
+  chart::ChartModel chart;
+  ChartTools tools{chart};
   tools.SetShowDifference(true);
   EXPECT_FALSE(tools.ShowDifference());
   EXPECT_EQ(tools.ShownLevel(10.2, -7), -7);
@@ -136,9 +144,9 @@ TEST(ChartTools, TheDifferenceNeedsAReferenceAndRedrawsTheCurve) {
 
 // The figures come from the last whole curve, as shown: a sweep in progress does not change them.
 TEST(ChartTools, FiguresAreOfTheLastWholeCurveAsShown) {
-  ChartTools tools;
-  std::vector<ChartPoint> chart;
-  tools.SetAnalysisShown(true, chart);
+  chart::ChartModel chart;
+  ChartTools tools{chart};
+  tools.SetAnalysisShown(true);
   ASSERT_TRUE(tools.Figures());
   EXPECT_FALSE(tools.Figures()->peakDb);
 
@@ -146,7 +154,7 @@ TEST(ChartTools, FiguresAreOfTheLastWholeCurveAsShown) {
   EXPECT_EQ(tools.Figures()->peakMhz, 10.2);
   RunSweep(tools, chart, Sweep(-20), 2);
   EXPECT_EQ(tools.Figures()->peakDb, 0.0);
-  EXPECT_EQ(tools.WholeCurveOr(chart).size(), 5u);
+  EXPECT_EQ(tools.WholeCurveOrPoints().size(), 5u);
 
   // Relative to a reference that is the same curve 20 dB down, the whole curve is flat at +20 dB.
   tools.KeepAsReference(chart::AnalysisPoints(Sweep(-20)));
@@ -155,12 +163,13 @@ TEST(ChartTools, FiguresAreOfTheLastWholeCurveAsShown) {
   EXPECT_EQ(tools.Figures()->peakMhz, 10.0);
   EXPECT_FALSE(tools.Figures()->bands[0].widthKhz);
 
-  tools.SetAnalysisShown(false, chart);
+  tools.SetAnalysisShown(false);
   EXPECT_FALSE(tools.Figures());
 }
 
 TEST(ChartTools, ZoomsAreUndoneLatestFirst) {
-  ChartTools tools;
+  chart::ChartModel chart;
+  ChartTools tools{chart};
   EXPECT_FALSE(tools.CanUndoZoom());
   tools.PushZoom({"10.6", "10.8"});
   tools.PushZoom({"10.65", "10.75"});

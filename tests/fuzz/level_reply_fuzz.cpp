@@ -15,6 +15,7 @@
 #include "fuzz_check.h"
 #include "instrument/instrument_link.h"
 #include "sweep/numeric_rules.h"
+#include "sweep/sweep_run.h"
 
 using namespace test_support;
 
@@ -74,10 +75,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   RecordingPort port;
   // The first byte chooses whether the port opens, so the link without connection is searched too.
   port.openSucceeds = size == 0 || data[0] % 8 != 0;
-  instrument::InstrumentLink link(port, state, view, kTimeoutMs);
-  link.PortName = "/dev/fuzz";
+  instrument::InstrumentLink link(port, kTimeoutMs);
+  link.SetPortName("/dev/fuzz");
   link.OpenSerialPort();
-  view.messages.clear();
 
   for (std::size_t i = 1; i < size; ++i) {
     if (data[i] != kEscape) {
@@ -100,7 +100,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::size_t readsBefore = port.reads.size();
     const std::size_t queuedBefore = port.incoming.size();
     const std::size_t deliveredBefore = port.delivered.size();
-    const double level = link.ReadLevel();
+    const double level = sweep::ReadLevel(link, state, view);
 
     FUZZ_REQUIRE(std::isfinite(level) && level >= lowest && level <= highest);
     // Without connection no read takes place: byte 0 is only cleared.

@@ -1,4 +1,4 @@
-// The instrument link against an in-memory port: opening and switching, the frame write, the reply search.
+// The instrument link against an in-memory port: opening, the frame write, the reply search.
 #include "instrument/instrument_link.h"
 
 #include <gmock/gmock.h>
@@ -15,6 +15,7 @@
 #include "instrument/frames.h"
 #include "sweep/numeric_rules.h"
 #include "sweep/range_settings.h"
+#include "sweep/sweep_run.h"
 #include "sweep/sweep_state.h"
 
 using namespace test_support;
@@ -30,6 +31,9 @@ const Message kTimeOut{"Time out", "ERROR"};
 
 class InstrumentLinkTest : public testing::Test {
  protected:
+  // One level read as the sweep run makes it.
+  double ReadLevel() { return sweep::ReadLevel(link, state, view); }
+
   std::vector<std::size_t> ReadSizes() const {
     std::vector<std::size_t> sizes;
     for (const auto& read : port.reads) sizes.push_back(read.size);
@@ -40,7 +44,7 @@ class InstrumentLinkTest : public testing::Test {
   FakeSweepView view{range};
   sweep::SweepState state;
   FakeSerialPort port;
-  instrument::InstrumentLink link{port, state, view, kTimeoutMs};
+  instrument::InstrumentLink link{port, kTimeoutMs};
 };
 
 TEST(DevicePathForPort, MenuPortsNameTheFirstTwoSerialDevices) {
@@ -57,20 +61,19 @@ TEST(DevicePathForPort, ACallerChosenMapReplacesTheMenuPortsOnly) {
   EXPECT_EQ(instrument::DevicePathForPort("COM2", devices), "/tmp/q/line-b");
   EXPECT_EQ(instrument::DevicePathForPort("/dev/ttyUSB0", devices), "/dev/ttyUSB0");
 
-  sweep::RangeSettings range;
-  FakeSweepView view{range};
-  sweep::SweepState state;
   FakeSerialPort port;
-  instrument::InstrumentLink link{port, state, view, 250, devices};
+  instrument::InstrumentLink link{port, 250, devices};
   link.OpenSerialPort();
-  link.COM21Click();
+  link.SetPortName("COM2");
+  EXPECT_EQ(link.DevicePath(), "/tmp/q/line-b");
+  link.OpenSerialPort();
   EXPECT_THAT(port.openedPaths, ElementsAre("/tmp/q/line-a", "/tmp/q/line-b"));
-  EXPECT_EQ(link.PortName, "COM2");
 }
 
 TEST_F(InstrumentLinkTest, EveryOpenRequestsTheSixLineSettings) {
   link.OpenSerialPort();
-  link.COM21Click();
+  link.SetPortName("COM2");
+  link.OpenSerialPort();
   ASSERT_EQ(port.appliedSettings.size(), 2u);
   for (const instrument::LineSettings& settings : port.appliedSettings) {
     EXPECT_EQ(settings.BaudRate, 38400);
@@ -82,92 +85,33 @@ TEST_F(InstrumentLinkTest, EveryOpenRequestsTheSixLineSettings) {
   }
   EXPECT_THAT(port.openedPaths, ElementsAre("/dev/ttyS0", "/dev/ttyS1"));
   EXPECT_TRUE(link.Connected());
-  EXPECT_TRUE(view.messages.empty());
-}
-
-TEST_F(InstrumentLinkTest, PortMenuClosesShowsTheNameThenOpens) {
-  link.OpenSerialPort();
-  std::string statusAtOpen;
-  int closesAtOpen = -1;
-  port.onOpen = [&] {
-    statusAtOpen = view.status[1];
-    closesAtOpen = port.closeCount;
-  };
-
-  link.COM21Click();
-  EXPECT_EQ(link.PortName, "COM2");
-  EXPECT_EQ(statusAtOpen, "COM2");
-  EXPECT_EQ(closesAtOpen, 1);
-  EXPECT_EQ(port.openedPaths.back(), "/dev/ttyS1");
-
-  // Choosing the port in use closes and reopens it.
-  link.COM21Click();
-  EXPECT_EQ(closesAtOpen, 2);
-  link.COM11Click();
-  EXPECT_EQ(link.PortName, "COM1");
-  EXPECT_EQ(view.status[1], "COM1");
-  EXPECT_THAT(port.openedPaths, ElementsAre("/dev/ttyS0", "/dev/ttyS1", "/dev/ttyS1", "/dev/ttyS0"));
 }
 
 TEST_F(InstrumentLinkTest, AnyOtherPortNameIsOpenedAsGiven) {
-  link.PortName = "/dev/ttyUSB0";
+  link.SetPortName("/dev/ttyUSB0");
   link.OpenSerialPort();
   EXPECT_THAT(port.openedPaths, ElementsAre("/dev/ttyUSB0"));
 }
 
-TEST_F(InstrumentLinkTest, FailedOpenReportsAndLeavesALinkThatTimesOutAtOnce) {
+TEST_F(InstrumentLinkTest, AFailedOpenLeavesALinkThatTimesOutAtOnce) {
   port.openSucceeds = false;
-  link.COM21Click();
-  EXPECT_THAT(view.messages, ElementsAre(Message{"Can't open serial port", "Error"}));
+  EXPECT_FALSE(link.OpenSerialPort());
   EXPECT_TRUE(port.appliedSettings.empty());
   EXPECT_FALSE(link.Connected());
-  EXPECT_EQ(view.status[1], "COM2");
 
   link.SendFrequency(10.695);
   port.Arrive({0x02, '0', '6', 'E', '9', 0x03});
-  const double level = link.ReadLevel();
+  const double level = ReadLevel();
   EXPECT_TRUE(port.writes.empty());
   EXPECT_TRUE(port.reads.empty());
   EXPECT_TRUE(state.TimedOut);
   EXPECT_DOUBLE_EQ(level, -107.909);
-  EXPECT_THAT(view.messages, ElementsAre(Message{"Can't open serial port", "Error"}, kTimeOut));
+  EXPECT_THAT(view.messages, ElementsAre(kTimeOut));
 
-  // Picking a port again retries.
+  // Opening again retries.
   port.openSucceeds = true;
-  link.COM21Click();
+  EXPECT_TRUE(link.OpenSerialPort());
   EXPECT_TRUE(link.Connected());
-}
-
-// The detail is asked for the device that failed, at the moment it failed, and goes with the message unchanged;
-// a link given no way to describe the trouble shows the message alone.
-TEST(InstrumentLinkDetail, AFailedOpenShowsTheDetailOfTheDeviceTried) {
-  sweep::RangeSettings range;
-  FakeSweepView view{range};
-  sweep::SweepState state;
-  FakeSerialPort port;
-  port.openSucceeds = false;
-  std::vector<std::string> asked;
-  instrument::InstrumentLink link(port, state, view, kTimeoutMs, {{"COM1", "/tmp/q/line-a"}, {"COM2", "/tmp/q/line-b"}},
-                                  [&](const std::string& device) {
-                                    asked.push_back(device);
-                                    return "Device tried: " + device + "\n";
-                                  });
-  link.COM21Click();
-  link.PortName = "/dev/ttyUSB7";
-  link.OpenSerialPort();
-  EXPECT_THAT(asked, ElementsAre("/tmp/q/line-b", "/dev/ttyUSB7"));
-  EXPECT_THAT(view.messages,
-              ElementsAre(Message{"Can't open serial port", "Error"}, Message{"Can't open serial port", "Error"}));
-  EXPECT_THAT(view.details, ElementsAre("Device tried: /tmp/q/line-b\n", "Device tried: /dev/ttyUSB7\n"));
-
-  port.openSucceeds = true;
-  link.OpenSerialPort();
-  EXPECT_EQ(asked.size(), 2u);
-
-  instrument::InstrumentLink plain(port, state, view, kTimeoutMs);
-  port.openSucceeds = false;
-  plain.OpenSerialPort();
-  EXPECT_EQ(view.details.back(), "");
 }
 
 TEST_F(InstrumentLinkTest, ClosingWithoutConnectionDoesNothing) {
@@ -211,7 +155,7 @@ class ReplySearchTest : public InstrumentLinkTest, public testing::WithParamInte
 TEST_P(ReplySearchTest, FindsTheMarkerAndReadsTheLevel) {
   link.OpenSerialPort();
   port.incoming.assign(GetParam().bytes.begin(), GetParam().bytes.end());
-  EXPECT_DOUBLE_EQ(link.ReadLevel(), GetParam().level);
+  EXPECT_DOUBLE_EQ(ReadLevel(), GetParam().level);
   EXPECT_FALSE(state.TimedOut);
   EXPECT_TRUE(view.messages.empty());
   EXPECT_EQ(ReadSizes(), GetParam().readSizes);
@@ -246,7 +190,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(InstrumentLinkTest, NothingArrivingTimesOutOnceAndStillReadsTheDigits) {
   link.OpenSerialPort();
-  EXPECT_DOUBLE_EQ(link.ReadLevel(), -107.909);
+  EXPECT_DOUBLE_EQ(ReadLevel(), -107.909);
   EXPECT_TRUE(state.TimedOut);
   EXPECT_THAT(view.messages, ElementsAre(kTimeOut));
   EXPECT_THAT(ReadSizes(), ElementsAre(1u, 5u));
@@ -256,7 +200,7 @@ TEST_F(InstrumentLinkTest, NulWhileSearchingCountsAsTimeOut) {
   link.OpenSerialPort();
   port.Arrive({0x00, 0x02, 0x30, 0x36, 0x45, 0x39, 0x03});
   // The digits read then start with the reply's marker: no hexadecimal number, the defined bottom level.
-  EXPECT_DOUBLE_EQ(link.ReadLevel(), -107.909);
+  EXPECT_DOUBLE_EQ(ReadLevel(), -107.909);
   EXPECT_TRUE(state.TimedOut);
   EXPECT_THAT(view.messages, ElementsAre(kTimeOut));
   EXPECT_THAT(ReadSizes(), ElementsAre(1u, 5u));
@@ -266,15 +210,15 @@ TEST_F(InstrumentLinkTest, OneMessagePerCallAndTimedOutClearedByTheNextGoodReply
   link.OpenSerialPort();
   port.Arrive({kGap, 0x02, 0x30, 0x36, 0x45, 0x39, 0x03, kGap});
   // The search gives up at the first time-out; the five-byte read then takes the reply that came late.
-  EXPECT_DOUBLE_EQ(link.ReadLevel(), -107.909);
+  EXPECT_DOUBLE_EQ(ReadLevel(), -107.909);
   EXPECT_THAT(view.messages, ElementsAre(kTimeOut));
 
-  link.ReadLevel();
+  ReadLevel();
   EXPECT_THAT(view.messages, ElementsAre(kTimeOut, kTimeOut));
   EXPECT_TRUE(state.TimedOut);
 
   port.Arrive({0x02, 0x30, 0x36, 0x45, 0x39, 0x03});
-  EXPECT_DOUBLE_EQ(link.ReadLevel(), 0.0);
+  EXPECT_DOUBLE_EQ(ReadLevel(), 0.0);
   EXPECT_FALSE(state.TimedOut);
   EXPECT_EQ(view.messages.size(), 2u);
 }
@@ -282,31 +226,29 @@ TEST_F(InstrumentLinkTest, OneMessagePerCallAndTimedOutClearedByTheNextGoodReply
 TEST_F(InstrumentLinkTest, ALateReplyIsTakenByTheNextPoint) {
   link.OpenSerialPort();
   port.Arrive({kGap, kGap, 0x02, 0x30, 0x31, 0x32, 0x36, 0x03});
-  link.ReadLevel();
+  ReadLevel();
   EXPECT_TRUE(state.TimedOut);
-  EXPECT_DOUBLE_EQ(link.ReadLevel(), -89.975);
+  EXPECT_DOUBLE_EQ(ReadLevel(), -89.975);
   EXPECT_FALSE(state.TimedOut);
 }
 
 TEST_F(InstrumentLinkTest, AShortDigitReadParsesWhatEarlierRepliesLeft) {
   link.OpenSerialPort();
   port.Arrive({0x02, '1', '2', '3', '4', 0x03});
-  EXPECT_DOUBLE_EQ(link.ReadLevel(), sweep::numeric_rules::LevelFromValue(0x1234));
+  EXPECT_DOUBLE_EQ(ReadLevel(), sweep::numeric_rules::LevelFromValue(0x1234));
   // Only one digit comes this time: bytes 1 to 4 still hold "234" and ETX.
   port.Arrive({0x02, '9', kGap});
-  EXPECT_DOUBLE_EQ(link.ReadLevel(), sweep::numeric_rules::LevelFromValue(0x9234));
+  EXPECT_DOUBLE_EQ(ReadLevel(), sweep::numeric_rules::LevelFromValue(0x9234));
   EXPECT_FALSE(state.TimedOut);
   EXPECT_TRUE(view.messages.empty());
 }
 
 TEST(InstrumentLinkTimeout, TheProgramWaitsTenSecondsPerRead) {
-  sweep::RangeSettings range;
-  FakeSweepView view{range};
-  sweep::SweepState state;
   FakeSerialPort port;
-  instrument::InstrumentLink link{port, state, view};
+  instrument::InstrumentLink link{port};
   link.OpenSerialPort();
-  link.ReadLevel();
+  link.AwaitReply();
+  link.ReadReplyLevel();
   ASSERT_EQ(port.reads.size(), 2u);
   EXPECT_EQ(port.reads[0].timeoutMs, 10000);
   EXPECT_EQ(port.reads[1].timeoutMs, 10000);

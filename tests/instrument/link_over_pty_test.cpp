@@ -27,6 +27,7 @@
 #include "temp_folder.h"
 #include "sweep/numeric_rules.h"
 #include "sweep/range_settings.h"
+#include "sweep/sweep_run.h"
 #include "sweep/sweep_state.h"
 
 using namespace test_support;
@@ -39,7 +40,6 @@ using Clock = std::chrono::steady_clock;
 
 constexpr int kTimeoutMs = 300;
 const Message kTimeOut{"Time out", "ERROR"};
-const Message kCannotOpen{"Can't open serial port", "Error"};
 
 // The level the echo model's reply gives for a frequency: its kHz value, modulo four hex digits.
 double EchoLevel(double megahertz) {
@@ -52,17 +52,17 @@ long MillisecondsSince(Clock::time_point start) {
 
 class LinkOverPty : public testing::Test {
  protected:
-  explicit LinkOverPty(int timeoutMs = kTimeoutMs) : link{port, state, view, timeoutMs} {}
+  explicit LinkOverPty(int timeoutMs = kTimeoutMs) : link{port, timeoutMs} {}
 
   void ConnectTo(const std::string& path) {
-    link.PortName = path;
-    link.OpenSerialPort();
+    link.SetPortName(path);
+    ASSERT_TRUE(link.OpenSerialPort()) << path;
     ASSERT_TRUE(link.Connected()) << path;
-    ASSERT_TRUE(view.messages.empty());
   }
+  // One point as the sweep run measures it: the frame, then the level read with its time-out handling.
   double Measure(double megahertz) {
     link.SendFrequency(megahertz);
-    return link.ReadLevel();
+    return sweep::ReadLevel(link, state, view);
   }
 
   sweep::RangeSettings range;
@@ -231,9 +231,8 @@ TEST_F(LinkOverPty, HangUpMidSweepThenChoosingThePortAgainWorks) {
   const std::string newDevice = sim.NextDevicePath(5000);
   ASSERT_FALSE(newDevice.empty());
   EXPECT_EQ(QFileInfo(QString::fromStdString(sim.LinkPath())).symLinkTarget().toStdString(), newDevice);
-  link.ChoosePort(sim.LinkPath());
-  EXPECT_TRUE(link.Connected());
-  EXPECT_EQ(view.status[1], sim.LinkPath());
+  link.SetPortName(sim.LinkPath());
+  EXPECT_TRUE(link.OpenSerialPort());
   EXPECT_DOUBLE_EQ(Measure(11.0), EchoLevel(11.0));
   EXPECT_FALSE(state.TimedOut);
   EXPECT_EQ(view.messages.size(), 2u);
@@ -256,10 +255,9 @@ class MissingPortTest : public LinkOverPty {
   MissingPortTest() : LinkOverPty(5000) {}
 };
 
-TEST_F(MissingPortTest, ReportsAndTimesOutAtOnce) {
-  link.PortName = "/dev/quenrik-no-such-port";
-  link.OpenSerialPort();
-  EXPECT_THAT(view.messages, ElementsAre(kCannotOpen));
+TEST_F(MissingPortTest, FailsAndTimesOutAtOnce) {
+  link.SetPortName("/dev/quenrik-no-such-port");
+  EXPECT_FALSE(link.OpenSerialPort());
   EXPECT_FALSE(link.Connected());
 
   const auto start = Clock::now();
@@ -267,23 +265,21 @@ TEST_F(MissingPortTest, ReportsAndTimesOutAtOnce) {
   EXPECT_DOUBLE_EQ(Measure(10.705), -107.909);
   EXPECT_LT(MillisecondsSince(start), 1000);
   EXPECT_TRUE(state.TimedOut);
-  EXPECT_THAT(view.messages, ElementsAre(kCannotOpen, kTimeOut, kTimeOut));
+  EXPECT_THAT(view.messages, ElementsAre(kTimeOut, kTimeOut));
 }
 
 TEST_F(LinkOverPty, PortHeldByAnotherOpenerCannotBeOpened) {
   SimulatorProcess sim({"--model", "echo"});
   instrument::QtSerialPort other;
   ASSERT_TRUE(other.Open(sim.DevicePath()));
-  link.PortName = sim.DevicePath();
-  link.OpenSerialPort();
-  EXPECT_THAT(view.messages, ElementsAre(kCannotOpen));
+  link.SetPortName(sim.DevicePath());
+  EXPECT_FALSE(link.OpenSerialPort());
   EXPECT_FALSE(link.Connected());
 
   other.Close();
-  link.OpenSerialPort();
-  EXPECT_TRUE(link.Connected());
+  EXPECT_TRUE(link.OpenSerialPort());
   EXPECT_DOUBLE_EQ(Measure(10.695), EchoLevel(10.695));
-  EXPECT_EQ(view.messages.size(), 1u);
+  EXPECT_TRUE(view.messages.empty());
 }
 
 TEST_F(LinkOverPty, BandpassModelLooksLikeAnIfFilter) {

@@ -42,7 +42,7 @@ std::string SaveMeasurement(const std::string& path) {
   sweep::RangeSettings range;
   sweep::SweepState state;
   FakeSweepView view{range};
-  storage::MeasurementCommands commands{state, view};
+  storage::MeasurementCommands commands{state, view, view};
   MeasuredSweep(state, 100, 398, 1);
   view.chosenFile = path;
   try {

@@ -28,7 +28,7 @@ struct Fixture {
   sweep::RangeSettings range;
   sweep::SweepState state;
   FakeSweepView view{range};
-  storage::MeasurementCommands commands{state, view};
+  storage::MeasurementCommands commands{state, view, view};
 
   void Save(const std::string& name) {
     view.chosenFile = folder.File(name);
@@ -142,8 +142,8 @@ INSTANTIATE_TEST_SUITE_P(Table, MeasurementRoundTrip,
 
 TEST(MeasurementSave, WritesWhereTheLevelsWereMeasuredWhateverTheRangeSaysNow) {
   Fixture f;
-  FakeInstrument instrument{f.state};
-  sweep::SweepRun run{f.range, f.state, instrument, f.view};
+  FakeInstrument instrument;
+  sweep::SweepRun run{f.range, f.state, instrument, f.view, f.view};
   instrument.levels = {-45.7, -12.2};
   f.view.onProcess = [&run](int call) {
     if (call == 1) run.btnStopClick();
@@ -359,7 +359,7 @@ TEST(MeasurementLoad, WritesTheRangeTextsWithTheUsersDecimalSeparator) {
   sweep::SweepState state;
   CommaView view{range};
   view.onApplyRange = [] {};
-  storage::MeasurementCommands commands{state, view};
+  storage::MeasurementCommands commands{state, view, view};
   WriteBytes(folder.File("two.dbf"), WriteMeasurement(std::vector<MeasuredPoint>{{10695, -45}, {-999, -12}}));
   view.chosenFile = folder.File("two.dbf");
   commands.btnLoadClick();
@@ -369,8 +369,8 @@ TEST(MeasurementLoad, WritesTheRangeTextsWithTheUsersDecimalSeparator) {
 
 TEST(MeasurementLoad, DuringAFinishingSweepEndsItAtOnceAndLeavesTheFileSaveable) {
   Fixture f;
-  FakeInstrument instrument{f.state};
-  sweep::SweepRun run{f.range, f.state, instrument, f.view};
+  FakeInstrument instrument;
+  sweep::SweepRun run{f.range, f.state, instrument, f.view, f.view};
   const Bytes file = WriteMeasurement(std::vector<MeasuredPoint>{{10695, -45}, {10705, -12}, {10715, -3}});
   WriteBytes(f.folder.File("three.dbf"), file);
   f.view.SetRange("1", "5", "1");

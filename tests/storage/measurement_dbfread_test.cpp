@@ -37,7 +37,7 @@ TEST_P(MeasurementFileInDbfread, ReadsEveryRecordsFrequencyAndLevel) {
   sweep::RangeSettings range;
   sweep::SweepState state;
   FakeSweepView view{range};
-  storage::MeasurementCommands commands{state, view};
+  storage::MeasurementCommands commands{state, view, view};
   const std::int32_t count = MeasuredSweep(state, GetParam().fmin, GetParam().fmax, GetParam().fstep);
   view.chosenFile = folder.File("sweep.dbf");
   commands.btnSaveClick();

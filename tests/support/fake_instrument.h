@@ -9,21 +9,20 @@
 
 #include "sweep/measuring_instrument.h"
 #include "sweep/numeric_rules.h"
-#include "sweep/sweep_state.h"
 
 namespace test_support {
 
 class FakeInstrument : public sweep::MeasuringInstrument {
  public:
-  explicit FakeInstrument(sweep::SweepState& state) : state_(state) {}
-
   void SendFrequency(double megahertz) override {
     sent.push_back(megahertz);
     sentKhz.push_back(sweep::numeric_rules::KhzValue(megahertz));
   }
-  double ReadLevel() override {
+  bool AwaitReply() override {
     if (onRead) onRead(static_cast<int>(sent.size()) - 1);
-    state_.TimedOut = timeOutEveryRead;
+    return !timeOutEveryRead;
+  }
+  double ReadReplyLevel() override {
     if (levels.empty()) return 0;
     const double level = levels.front();
     levels.pop_front();
@@ -37,10 +36,7 @@ class FakeInstrument : public sweep::MeasuringInstrument {
   std::deque<double> levels;
   bool timeOutEveryRead = false;
   bool connected = true;
-  std::function<void(int)> onRead;  // called with the point index during each read
-
- private:
-  sweep::SweepState& state_;
+  std::function<void(int)> onRead;  // called with the point index while each reply is awaited
 };
 
 }  // namespace test_support

@@ -28,6 +28,7 @@ class FakeSerialPort : public instrument::SerialPort {
   void Close() override {
     open = false;
     ++closeCount;
+    if (onClose) onClose();
   }
   bool IsOpen() const override { return open; }
   void ApplyLineSettings(const instrument::LineSettings& settings) override { appliedSettings.push_back(settings); }
@@ -59,6 +60,7 @@ class FakeSerialPort : public instrument::SerialPort {
   std::vector<ReadCall> reads;
   std::deque<int> incoming;
   std::function<void()> onOpen;
+  std::function<void()> onClose;
 };
 
 }  // namespace test_support

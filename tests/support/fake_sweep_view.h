@@ -1,4 +1,5 @@
-// A SweepView that records every call and can run a script inside ProcessPendingEvents.
+// A SweepView that records every call and can run a script inside ProcessPendingEvents; it is also the receiver of
+// what the run and the file commands tell the chart, keeping the points and applying the range with the real rules.
 #pragma once
 
 #include <functional>
@@ -7,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "sweep/measurement_receiver.h"
 #include "sweep/range_settings.h"
 #include "sweep/sweep_view.h"
 #include "chart/apply_range.h"
@@ -14,11 +16,12 @@
 
 namespace test_support {
 
-class FakeSweepView : public sweep::SweepView {
+class FakeSweepView : public sweep::SweepView, public sweep::MeasurementReceiver {
  public:
   struct Point {
     double frequency;
     double level;
+    bool timedOut = false;
   };
 
   explicit FakeSweepView(sweep::RangeSettings& range) : range_(range) {}
@@ -53,20 +56,29 @@ class FakeSweepView : public sweep::SweepView {
     Log(std::string(kind == sweep::FileKind::Save ? "ChooseFile(save," : "ChooseFile(open,") + proposedName + ")");
     return chosenFile;
   }
+  // The session's notices, counted by kind.
+  void PointsChanged(sweep::PointsChange change) override { ++notices[change]; }
+  void RangeChanged() override { ++rangeNotices; }
+
+  // The receiver's side.
   void ClearPlot() override {
     points.clear();
     Log("ClearPlot");
   }
-  void AddPoint(double frequency, double level) override { points.push_back({frequency, level}); }
+  void AddPoint(double frequency, double level, bool timedOut) override {
+    points.push_back({frequency, level, timedOut});
+  }
   // The points of each whole curve, in the order they were completed.
   void CurveComplete() override { wholeCurves.push_back(points); }
-  // The window's ApplyRange itself: the five fields into the range, then the axes of `chart`.
+  // The session's ApplyRange itself: the five fields into the range, then the axes of `chart`.
   void ApplyRange() override {
     Log("ApplyRange");
     if (onApplyRange) return onApplyRange();
-    chart::ApplyRange(*this, range_, chart);
+    chart::ApplyRange(
+        {fields[sweep::EditField::edFmin], fields[sweep::EditField::edFmax], fields[sweep::EditField::edFstep],
+         fields[sweep::EditField::edMindb], fields[sweep::EditField::edMaxdb]},
+        DecimalSeparator(), range_, chart);
   }
-  void PrintChart() override { Log("PrintChart"); }
   std::string FieldText(sweep::EditField field) const override {
     const auto it = fields.find(field);
     return it == fields.end() ? std::string() : it->second;
@@ -92,6 +104,8 @@ class FakeSweepView : public sweep::SweepView {
   std::vector<std::string> log;
   std::vector<Point> points;
   std::vector<std::vector<Point>> wholeCurves;
+  std::map<sweep::PointsChange, int> notices;
+  int rangeNotices = 0;
   std::string edFreq, edAdc = "0";
   std::optional<std::string> chosenFile;
   bool buttonsEnabled = true;

@@ -19,13 +19,16 @@ struct Fixture {
   sweep::RangeSettings range;
   sweep::SweepState state;
   FakeSweepView view{range};
-  FakeInstrument instrument{state};
-  sweep::SweepRun run{range, state, instrument, view};
+  FakeInstrument instrument;
+  sweep::SweepRun run{range, state, instrument, view, view};
 
-  // Presses Stop at the given ProcessPendingEvents call, so exactly one sweep runs when it falls in the first.
-  void StopAt(int processCall) {
-    view.onProcess = [this, processCall](int call) {
-      if (call == processCall) run.btnStopClick();
+  // Presses Stop in the first event handling once the given point has been sent (1 = the first), so exactly one
+  // sweep runs when it falls in the first. A point that times out handles events before its "Time out" too.
+  void StopAt(std::size_t point) {
+    view.onProcess = [this, point, pressed = false](int) mutable {
+      if (pressed || instrument.sent.size() != point) return;
+      pressed = true;
+      run.btnStopClick();
     };
   }
 };
@@ -101,7 +104,7 @@ TEST(SweepRun, StoresTruncatedLevelsAndKeepsOlderEntries) {
 
   f.view.SetRange("1", "4", "1");  // 5 points
   f.instrument.levels = {10, 11, 12, 13, 14};
-  f.StopAt(f.view.processCount + 1);
+  f.StopAt(f.instrument.sent.size() + 1);
   f.run.btnRunClick();
   EXPECT_EQ(f.state.PointCount, 5);
   EXPECT_EQ(f.state.LevelTable[4], 14);
@@ -323,8 +326,13 @@ TEST_P(FailingInstrument, ThreeTimedOutPointsInARowEndTheRunWithOneMessage) {
   };
   f.run.btnRunClick();  // no Stop: the run must end by itself
   EXPECT_EQ(f.instrument.sent.size(), row.pointsSent);
-  EXPECT_EQ(f.view.messages, (std::vector<std::pair<std::string, std::string>>{
-                                 {"No answer from /dev/ttyUSB0 for 3 points in a row: the run is stopped.", "Error"}}));
+  // A "Time out" for each timed-out point sent, then the one message that ends the run.
+  const auto timedOutSent = std::count_if(row.timedOutPoints.begin(), row.timedOutPoints.end(),
+                                          [&](int point) { return static_cast<std::size_t>(point) < row.pointsSent; });
+  std::vector<std::pair<std::string, std::string>> expected(static_cast<std::size_t>(timedOutSent),
+                                                            {"Time out", "ERROR"});
+  expected.push_back({"No answer from /dev/ttyUSB0 for 3 points in a row: the run is stopped.", "Error"});
+  EXPECT_EQ(f.view.messages, expected);
   EXPECT_FALSE(f.state.Running);
   EXPECT_TRUE(f.view.buttonsEnabled);
   EXPECT_EQ(f.view.status[0], "");
@@ -346,7 +354,8 @@ TEST(SweepRun, TimedOutPointsCountAcrossSweeps) {
   f.run.btnRunClick();
   EXPECT_EQ(f.instrument.sent.size(), 4u);  // points 1 and 2 of the first sweep, 1 of the second
   EXPECT_EQ(f.state.PointCount, 2);
-  EXPECT_EQ(f.view.messages.size(), 1u);
+  ASSERT_EQ(f.view.messages.size(), 4u);  // three "Time out", then the one that ends the run
+  EXPECT_EQ(f.view.messages.back().first, sweep::NoAnswerMessage("/dev/ttyUSB0"));
 }
 
 // Each way a sweep ends early leaves PointCount at the points it measured, and never reports a whole curve.
@@ -432,9 +441,9 @@ TEST(SweepRun, AStoppedRunEndsAtItsThirdTimedOutPointWithoutTheNoAnswerMessage) 
   Fixture f;
   f.view.SetRange("10.6", "10.8", "0.001");
   f.instrument.timeOutEveryRead = true;
-  f.StopAt(3);  // Stop taken at the end of the third timed-out point
+  f.StopAt(3);  // Stop taken during the third timed-out point
   f.run.btnRunClick();
   EXPECT_EQ(f.instrument.sent.size(), 3u);
-  EXPECT_TRUE(f.view.messages.empty());
+  EXPECT_EQ(f.view.messages, (std::vector<std::pair<std::string, std::string>>(3, {"Time out", "ERROR"})));
   EXPECT_EQ(f.state.PointCount, 3);
 }

@@ -1,6 +1,7 @@
 // The chart as a person sees it: a green curve clipped to the plot area, the title sixteen cells in, labels with the
 // locale's separators that never overlap, and a kept picture that new points extend exactly as a full redraw would.
 #include "ui/chart_view.h"
+#include "ui/print_chart.h"
 
 #include <QDir>
 #include <QFontMetricsF>
@@ -258,7 +259,7 @@ TEST(ChartView, NewPointsDrawnOneByOneLookLikeAFullRedraw) {
 
   TempFolder folder;
   PdfPrinters printers(QString::fromStdString(folder.File("chart.pdf")));
-  view.Print(&printers);
+  ui::PrintChart(view, printers);
   addOneByOne(50, 60);
   expectLikeFreshChart("a print laid out for the page");
 

@@ -71,7 +71,7 @@ TEST_F(PrintChartTest, OneLandscapePageAndTheOrientationPutBack) {
     const QString path =
         QString::fromStdString(folder_.File(before == QPageLayout::Portrait ? "portrait.pdf" : "landscape.pdf"));
     PdfPrinters printers(path, before);
-    view_.Print(&printers);
+    ui::PrintChart(view_, printers);
     EXPECT_EQ(printers.Orientation(), before);
     const PrintedPdf pdf = Summarise(path);
     EXPECT_EQ(pdf.pages, 1);
@@ -95,7 +95,7 @@ TEST_F(PrintChartTest, AFailingPrintRaisesAndStillPutsTheOrientationBack) {
 TEST_F(PrintChartTest, WithoutADefaultPrinterTheMessageSaysSo) {
   NoPrinters printers;
   try {
-    view_.Print(&printers);
+    ui::PrintChart(view_, printers);
     FAIL() << "printing without a printer must raise";
   } catch (const common::AppError& error) {
     EXPECT_STREQ(error.what(), "There is no default printer currently selected");

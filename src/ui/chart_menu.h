@@ -1,0 +1,57 @@
+// The chart's context menu: readout, markers, filter analysis, reference, export, and zoom by dragging, each offered
+// when the measurement session says it can act.
+#pragma once
+
+#include <QMenu>
+
+#include "session/measurement_session.h"
+#include "sweep/sweep_view.h"
+
+class QAction;
+
+namespace ui {
+
+class ChartView;
+
+class ChartMenu : public QMenu {
+  Q_OBJECT
+
+ public:
+  // The menu of `chart`, acting on `session`; `fields` gives the measurement name for the exports' file names.
+  // Its parent is `window`, which the file dialogs belong to.
+  ChartMenu(ChartView& chart, session::MeasurementSession& session, const sweep::SweepView& fields, QWidget* window);
+
+  // Opens the menu at a point of the chart (widget pixels), with only the items that can act there.
+  void PopupAt(const QPoint& at);
+
+ private:
+  QAction* AddCommand(const char* name, const char* caption, void (ChartMenu::*command)());
+  template <typename Apply>
+  QAction* AddToggle(const char* name, const char* caption, bool on, Apply apply);
+  void AddMarkerHere();
+  void RemoveMarkers();
+  void KeepReference();
+  void ClearReference();
+  void ExportCsv();
+  void SavePicture();
+  void UndoZoom();
+  // A file name from a save dialog in the measurement folder; nothing when cancelled.
+  std::optional<std::string> ChooseExportFile(const char* title, const QStringList& filters, const char* suffix);
+
+  ChartView& chart_;
+  session::MeasurementSession& session_;
+  const sweep::SweepView& fields_;
+  QAction* Readout1;
+  QAction* AddMarker1;
+  QAction* RemoveMarkers1;
+  QAction* FilterAnalysis1;
+  QAction* KeepReference1;
+  QAction* ClearReference1;
+  QAction* ShowDifference1;
+  QAction* ExportCsv1;
+  QAction* SavePicture1;
+  QAction* UndoZoom1;
+  double menuMhz_ = 0;  // where the menu was opened, for "Add marker here"
+};
+
+}  // namespace ui

@@ -1,0 +1,287 @@
+// The measurement session over an in-memory port and view: start-up, shut-down order, the port menu and its reopening,
+// the one road of a point, and the rules of the chart's context menu.
+#include "session/measurement_session.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "common/app_error.h"
+#include "fake_serial_port.h"
+#include "fake_sweep_view.h"
+#include "temp_folder.h"
+
+using namespace test_support;
+
+namespace {
+
+using testing::ElementsAre;
+using Message = std::pair<std::string, std::string>;
+
+const Message kCannotOpen{"Can't open serial port", "Error"};
+const Message kTimeOut{"Time out", "ERROR"};
+
+// A session as a front end owns it, with a port and a view in memory, its settings in a private folder, and COM1
+// and COM2 standing for paths of the test's own.
+struct Rig {
+  session::SessionConfig Config() {
+    return {folder.File("quenrik.ini"),
+            50,
+            {{"COM1", "/tmp/q/line-a"}, {"COM2", "/tmp/q/line-b"}},
+            [this](const std::string& device) {
+              detailsAsked.push_back(device);
+              return "Device tried: " + device + "\n";
+            }};
+  }
+
+  // Start-up as the window makes it: the stored settings, the range shown in the fields, the port and the range.
+  void StartUp() {
+    view.fields[sweep::EditField::edJmeno] = session.ReadStoredSettings('.');
+    const sweep::RangeSettings& range = session.Range();
+    const auto text = [](double value) { return std::to_string(value); };
+    view.fields[sweep::EditField::edFmin] = text(range.Fmin);
+    view.fields[sweep::EditField::edFmax] = text(range.Fmax);
+    view.fields[sweep::EditField::edFstep] = text(range.Fstep);
+    view.fields[sweep::EditField::edMindb] = text(range.MinDb);
+    view.fields[sweep::EditField::edMaxdb] = text(range.MaxDb);
+    session.OpenPortAndApplyRange();
+  }
+
+  // Queues the instrument's replies for `points` points, each with the four hexadecimal digits given.
+  void Answer(int points, const char (&digits)[5]) {
+    for (int i = 0; i < points; ++i) port->Arrive({0x02, digits[0], digits[1], digits[2], digits[3], 0x03});
+  }
+
+  TempFolder folder;
+  std::vector<std::string> detailsAsked;
+  sweep::RangeSettings unused;  // the fake's own range: the session keeps the one that counts
+  FakeSweepView view{unused};
+  FakeSerialPort* port = new FakeSerialPort;
+  session::MeasurementSession session{std::unique_ptr<instrument::SerialPort>(port), view, Config()};
+};
+
+}  // namespace
+
+TEST(MeasurementSession, StartUpReadsTheSettingsThenOpensThePortThenAppliesTheStoredRange) {
+  Rig rig;
+  WriteWholeFile(rig.folder.File("quenrik.ini"), "[Settings]\ndirectory=/tmp/m\ntitle=Filtr 7\nport=COM2\n"
+                                                 "[Range]\nfmin=10.6\nfmax=10.8\nfreqstep=0.01\nmindb=10\nmaxdb=20\n");
+  rig.view.fields[sweep::EditField::edJmeno] = rig.session.ReadStoredSettings('.');
+  EXPECT_EQ(rig.view.fields[sweep::EditField::edJmeno], "Filtr 7");
+  EXPECT_EQ(rig.session.MeasurementFolder(), "/tmp/m");
+  EXPECT_EQ(rig.session.Link().PortName(), "COM2");
+  EXPECT_EQ(rig.session.Range().MaxDb, 20);
+  EXPECT_TRUE(rig.port->openedPaths.empty());
+
+  double levelMaximumAtOpen = 0;
+  rig.port->onOpen = [&] { levelMaximumAtOpen = rig.session.Chart().LeftAxis().Maximum(); };
+  rig.view.fields[sweep::EditField::edFmin] = "10.6";
+  rig.view.fields[sweep::EditField::edFmax] = "10.8";
+  rig.view.fields[sweep::EditField::edFstep] = "0.01";
+  rig.view.fields[sweep::EditField::edMindb] = "10";
+  rig.view.fields[sweep::EditField::edMaxdb] = "20";
+  rig.session.OpenPortAndApplyRange();
+  EXPECT_THAT(rig.port->openedPaths, ElementsAre("/tmp/q/line-b"));
+  EXPECT_EQ(levelMaximumAtOpen, 0);  // a new chart's axis: the range comes after the port
+  // A stored level range above a new chart's axis is shown, not refused.
+  EXPECT_EQ(rig.session.Chart().LeftAxis().Minimum(), 10);
+  EXPECT_EQ(rig.session.Chart().LeftAxis().Maximum(), 20);
+  EXPECT_EQ(rig.session.Chart().BottomAxis().Maximum(), 10.8);
+  EXPECT_EQ(rig.view.rangeNotices, 1);
+  EXPECT_TRUE(rig.view.messages.empty());
+}
+
+TEST(MeasurementSession, AFailedOpenAtStartUpIsShownWithItsDetailAndStartUpGoesOn) {
+  Rig rig;
+  rig.port->openSucceeds = false;
+  rig.StartUp();
+  EXPECT_THAT(rig.view.messages, ElementsAre(kCannotOpen));
+  EXPECT_THAT(rig.view.details, ElementsAre("Device tried: /tmp/q/line-a\n"));
+  EXPECT_FALSE(rig.session.Link().Connected());
+  EXPECT_EQ(rig.session.Chart().BottomAxis().Minimum(), 10.695);  // the range is applied all the same
+}
+
+TEST(MeasurementSession, ShutDownWritesTheSettingsBeforeItClosesThePort) {
+  Rig rig;
+  rig.StartUp();
+  std::string settingsAtClose;
+  rig.port->onClose = [&] { settingsAtClose = ReadWholeFile(rig.folder.File("quenrik.ini")); };
+  rig.session.WriteSettingsAndClosePort("Filtr 8", '.');
+  EXPECT_EQ(rig.port->closeCount, 1);
+  EXPECT_NE(settingsAtClose.find("title=Filtr 8"), std::string::npos);
+  EXPECT_NE(settingsAtClose.find("port=COM1"), std::string::npos);
+  EXPECT_NE(settingsAtClose.find("fmin=10.695"), std::string::npos);
+}
+
+TEST(MeasurementSession, AFailedSettingsWriteStillClosesThePortAndIsRaisedAfterwards) {
+  Rig rig;
+  std::filesystem::create_directory(rig.folder.File("quenrik.ini"));  // a folder is never written
+  rig.StartUp();
+  EXPECT_THROW(rig.session.WriteSettingsAndClosePort("Filtr", '.'), common::AppError);
+  EXPECT_EQ(rig.port->closeCount, 1);
+  EXPECT_FALSE(rig.session.Link().Connected());
+}
+
+TEST(MeasurementSession, ThePortMenuClosesShowsTheNameThenOpens) {
+  Rig rig;
+  rig.StartUp();
+  std::string statusAtOpen;
+  int closesAtOpen = -1;
+  rig.port->onOpen = [&] {
+    statusAtOpen = rig.view.status[1];
+    closesAtOpen = rig.port->closeCount;
+  };
+  rig.session.ChoosePort("COM2");
+  EXPECT_EQ(rig.session.Link().PortName(), "COM2");
+  EXPECT_EQ(statusAtOpen, "COM2");
+  EXPECT_EQ(closesAtOpen, 1);
+  // Choosing the port in use closes and reopens it.
+  rig.session.ChoosePort("COM2");
+  EXPECT_EQ(closesAtOpen, 2);
+  rig.session.ChoosePort("COM1");
+  EXPECT_EQ(rig.view.status[1], "COM1");
+  EXPECT_THAT(rig.port->openedPaths, ElementsAre("/tmp/q/line-a", "/tmp/q/line-b", "/tmp/q/line-b", "/tmp/q/line-a"));
+
+  // A port that does not open is shown with the detail of the device tried, asked for at that moment.
+  rig.port->openSucceeds = false;
+  rig.session.ChoosePort("COM2");
+  rig.session.SetPortName("/dev/ttyUSB7");
+  rig.session.OpenSerialPort();
+  EXPECT_THAT(rig.detailsAsked, ElementsAre("/tmp/q/line-b", "/dev/ttyUSB7"));
+  EXPECT_THAT(rig.view.messages, ElementsAre(kCannotOpen, kCannotOpen));
+  EXPECT_THAT(rig.view.details, ElementsAre("Device tried: /tmp/q/line-b\n", "Device tried: /dev/ttyUSB7\n"));
+  EXPECT_EQ(rig.view.status[1], "COM2");
+}
+
+TEST(MeasurementSession, StartReopensAPortLostToAHangUpAndNotAnOpenOne) {
+  Rig rig;
+  rig.StartUp();
+  rig.Answer(2, "06E9");
+  rig.view.onProcess = [&](int) { rig.session.Stop(); };
+  rig.session.Start();
+  EXPECT_EQ(rig.port->openedPaths.size(), 1u);
+
+  rig.port->open = false;  // the adapter was pulled: the port reported a hang-up
+  rig.Answer(2, "06E9");
+  rig.session.Start();
+  EXPECT_THAT(rig.port->openedPaths, ElementsAre("/tmp/q/line-a", "/tmp/q/line-a"));
+  EXPECT_EQ(rig.session.State().PointCount, 2);
+  EXPECT_TRUE(rig.view.messages.empty());
+
+  // Still gone: the failure is shown once, and the run ends after its first timed-out point.
+  rig.port->open = false;
+  rig.port->openSucceeds = false;
+  rig.session.Start();
+  EXPECT_THAT(rig.view.messages, ElementsAre(kCannotOpen, kTimeOut));
+  EXPECT_EQ(rig.session.State().PointCount, 1);
+  EXPECT_FALSE(rig.session.RunInProgress());
+}
+
+// Each point crosses to the view once, as a notice; the view reads the chart from the session's model.
+TEST(MeasurementSession, TheRunTellsTheSessionAndTheViewGetsOneNoticeAPoint) {
+  Rig rig;
+  rig.StartUp();
+  rig.view.fields[sweep::EditField::edFmin] = "10.6";
+  rig.view.fields[sweep::EditField::edFmax] = "10.7";
+  rig.view.fields[sweep::EditField::edFstep] = "0.04";  // 4 points: 10.6, 10.64, 10.68, 10.7
+  rig.Answer(4, "06E9");
+  rig.view.onProcess = [&](int) { rig.session.Stop(); };
+  rig.session.Start();
+  using sweep::PointsChange;
+  EXPECT_EQ(rig.view.notices[PointsChange::Added], 4);
+  EXPECT_EQ(rig.view.notices[PointsChange::Cleared], 2);  // Start, then the sweep
+  EXPECT_EQ(rig.view.notices[PointsChange::CurveComplete], 1);
+  EXPECT_EQ(rig.view.rangeNotices, 2);  // start-up, Start
+  ASSERT_EQ(rig.session.Chart().Points().size(), 4u);
+  EXPECT_DOUBLE_EQ(rig.session.Chart().Points()[1].X, 10.64);
+  EXPECT_EQ(rig.session.Tools().WholeCurveOrPoints().size(), 4u);
+  EXPECT_EQ(rig.session.LastPoint().mhz, 10.7);
+  EXPECT_FALSE(rig.session.LastPoint().timedOut);
+}
+
+TEST(MeasurementSession, ARangeThatFailsPartWayIsStillShown) {
+  Rig rig;
+  rig.StartUp();
+  rig.view.fields[sweep::EditField::edMindb] = "10";
+  rig.view.fields[sweep::EditField::edMaxdb] = "20";
+  EXPECT_THROW(rig.session.ApplyRange(), common::AppError);  // 10 is above the level axis's maximum of 5
+  EXPECT_EQ(rig.view.rangeNotices, 2);
+  EXPECT_EQ(rig.session.Range().MinDb, 10);
+}
+
+TEST(MeasurementSession, TheChartMenuOffersOnlyWhatCanActNow) {
+  Rig rig;
+  rig.StartUp();
+  const auto offered = [&](bool inPlot) {
+    const session::ChartToolOffer o = rig.session.OfferedTools(inPlot);
+    return std::vector<bool>{o.addMarker,      o.removeMarkers, o.keepReference, o.clearReference,
+                             o.showDifference, o.exportCsv,     o.savePicture,   o.undoZoom};
+  };
+  //                                   add    remove keep   clear  diff   csv    picture undo
+  EXPECT_EQ(offered(true), (std::vector<bool>{false, false, false, false, false, false, true, false}));
+
+  rig.session.ClearPlot();
+  for (double mhz : {10.0, 10.1, 10.2, 10.3, 10.4}) rig.session.AddPoint(mhz, -mhz, false);
+  rig.session.CurveComplete();
+  EXPECT_EQ(offered(true), (std::vector<bool>{true, false, true, false, false, true, true, false}));
+  EXPECT_EQ(offered(false), (std::vector<bool>{false, false, true, false, false, true, true, false}));
+
+  for (double mhz : {10.0, 10.1, 10.2, 10.3}) rig.session.AddMarker(mhz);
+  rig.session.KeepReference();
+  rig.session.ZoomTo(10.1, 10.3);
+  EXPECT_EQ(offered(true), (std::vector<bool>{false, true, true, true, true, true, true, true}));
+
+  // During a run nothing is written to a file, and the reference would be the last whole sweep.
+  std::vector<bool> duringRun;
+  rig.Answer(4, "06E9");
+  rig.view.onProcess = [&](int) {
+    duringRun = offered(true);
+    rig.session.Stop();
+  };
+  rig.session.Start();
+  EXPECT_EQ(duringRun, (std::vector<bool>{false, true, true, true, true, false, false, true}));
+}
+
+TEST(MeasurementSession, KeepAsReferenceTakesTheCurveOnScreenOrDuringARunTheLastWholeSweep) {
+  Rig rig;
+  rig.StartUp();
+  rig.Answer(2, "06E9");  // the first sweep: 0 dB
+  rig.Answer(2, "0700");  // the second: 1.403 dB
+  std::vector<analysis::Point> keptDuringSecondSweep;
+  rig.view.onProcess = [&](int call) {
+    if (call != 3) return;  // the first point of the second sweep
+    keptDuringSecondSweep = rig.session.CurveToKeep();
+    rig.session.Stop();
+  };
+  rig.session.Start();
+  ASSERT_EQ(keptDuringSecondSweep.size(), 2u);
+  EXPECT_EQ(keptDuringSecondSweep[0].db, 0.0);
+  // Idle, the curve on screen: the second sweep.
+  const auto kept = rig.session.CurveToKeep();
+  ASSERT_EQ(kept.size(), 2u);
+  EXPECT_NEAR(kept[0].db, 1.403, 1e-9);
+}
+
+TEST(MeasurementSession, AZoomTakesWholeKhzAndIsUndoneLatestFirst) {
+  Rig rig;
+  rig.StartUp();
+  rig.view.fields[sweep::EditField::edFmin] = "10.6";
+  rig.view.fields[sweep::EditField::edFmax] = "10.8";
+  rig.session.ApplyRange();
+  rig.session.ZoomTo(10.7006, 10.6494);
+  EXPECT_EQ(rig.view.fields[sweep::EditField::edFmin], "10.649");
+  EXPECT_EQ(rig.view.fields[sweep::EditField::edFmax], "10.701");
+  EXPECT_EQ(rig.session.Range().Fmin, 10.649);
+  EXPECT_EQ(rig.session.Chart().BottomAxis().Maximum(), 10.701);
+  rig.session.ZoomTo(10.66, 10.67);
+  rig.session.UndoZoom();
+  EXPECT_EQ(rig.session.Range().Fmax, 10.701);
+  rig.session.UndoZoom();
+  EXPECT_EQ(rig.view.fields[sweep::EditField::edFmin], "10.6");
+  EXPECT_EQ(rig.session.Chart().BottomAxis().Maximum(), 10.8);
+  EXPECT_FALSE(rig.session.OfferedTools(true).undoZoom);
+}
