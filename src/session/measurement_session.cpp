@@ -78,8 +78,11 @@ void MeasurementSession::ChoosePort(const std::string& portName) {
 }
 
 void MeasurementSession::Start() {
-  if (!run_.InProgress() && !link_.Connected()) OpenSerialPort();
+  if (run_.InProgress()) return run_.btnRunClick();
+  if (!link_.Connected()) OpenSerialPort();
   run_.btnRunClick();
+  // A zoom made during the run's last sweep.
+  ApplyPendingZoom();
 }
 
 void MeasurementSession::ClearPlot() {
@@ -98,9 +101,13 @@ void MeasurementSession::AddPoint(double frequency, double level, bool timedOut)
 void MeasurementSession::CurveComplete() {
   tools_.CurveComplete();
   view_.PointsChanged(sweep::PointsChange::CurveComplete);
+  // The sweep has ended: the next one takes a zoom made during it.
+  if (run_.InProgress()) ApplyPendingZoom();
 }
 
 void MeasurementSession::ApplyRange() {
+  // Whatever the fields hold now is applied, a zoom's texts included.
+  zoomPending_ = false;
   // The axes changed before an error stay changed, so the view follows in either case.
   try {
     chart::ApplyRange(RangeFieldTexts(view_), view_.DecimalSeparator(), range_, chart_);
@@ -145,7 +152,22 @@ void MeasurementSession::UndoZoom() {
 void MeasurementSession::ShowRangeTexts(const std::pair<std::string, std::string>& texts) {
   view_.SetFieldText(sweep::EditField::edFmin, texts.first);
   view_.SetFieldText(sweep::EditField::edFmax, texts.second);
+  // The sweep in progress reads the range at every point: applied now, it would go on over the new range.
+  if (run_.InProgress()) {
+    zoomPending_ = true;
+    return;
+  }
   ApplyRange();
+}
+
+void MeasurementSession::ApplyPendingZoom() {
+  if (!zoomPending_) return;
+  try {
+    ApplyRange();
+  } catch (...) {
+    if (run_.InProgress()) run_.btnStopClick();
+    throw;
+  }
 }
 
 }  // namespace session

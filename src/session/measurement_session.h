@@ -110,9 +110,12 @@ class MeasurementSession : public sweep::MeasurementReceiver {
   // The cursor over the plot at a frequency, or away from it.
   void SetReadoutAt(std::optional<double> mhz) { tools_.SetReadoutAt(mhz); }
   // A drag across the chart: edFmin and edFmax take the span's ends, rounded to whole kHz, and the range is applied
-  // as leaving the fields applies it. The texts before it can be put back with UndoZoom.
+  // as leaving the fields applies it; during a run, when the sweep in progress has ended, so that sweep keeps its
+  // range. The texts before it can be put back with UndoZoom, which takes effect the same way.
   void ZoomTo(double fromMhz, double toMhz);
   void UndoZoom();
+  // A zoom made during the run waits for the end of the sweep in progress.
+  bool ZoomPending() const { return zoomPending_; }
 
   const sweep::RangeSettings& Range() const { return range_; }
   const sweep::SweepState& State() const { return state_; }
@@ -123,8 +126,10 @@ class MeasurementSession : public sweep::MeasurementReceiver {
   const ReceivedPoint& LastPoint() const { return lastPoint_; }
 
  private:
-  // Puts two texts into edFmin and edFmax and applies the range.
+  // Puts two texts into edFmin and edFmax and applies the range, at once or when the sweep in progress ends.
   void ShowRangeTexts(const std::pair<std::string, std::string>& texts);
+  // Applies a zoom that waited for the end of a sweep; a failure ends the run as Stop does before it is raised.
+  void ApplyPendingZoom();
 
   SessionConfig config_;
   sweep::SweepView& view_;
@@ -139,6 +144,7 @@ class MeasurementSession : public sweep::MeasurementReceiver {
   std::string measurementFolder_;
   std::string storedTitle_;  // the title's bytes as read at start-up
   ReceivedPoint lastPoint_;
+  bool zoomPending_ = false;
 };
 
 }  // namespace session

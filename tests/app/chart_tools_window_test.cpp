@@ -358,32 +358,52 @@ void ChartToolsWindowTest::DraggingAcrossThePlotZoomsAndUndoZoomPutsTheRangeBack
   QVERIFY(w.NoNewBoxes());
 }
 
+// A zoom during a run leaves the sweep in progress whole, on its own range, down to the file it saves; the next sweep
+// has the zoomed range.
 void ChartToolsWindowTest::AZoomDuringARunIsTheSpanOfTheNextSweep() {
   SimulatorProcess sim({"--model", "bandpass"});
   ChartWindow w(sim.DevicePath(), "fmin=10.6\nfmax=10.8\nfreqstep=0.001\nmindb=-90\nmaxdb=20\n");
-  bool zoomed = false;
-  std::size_t before = 0;
+  bool zoomed = false, fieldsZoomed = false, rangeKept = false;
+  w.RunUntil([&] {
+    if (zoomed || w.form->Session().Chart().Points().size() < 20) return false;
+    w.Drag(w.Pixel(10.65, -10), w.Pixel(10.75, -10));
+    zoomed = true;
+    // The fields show the zoom at once; the sweep in progress keeps its range and the chart its axes.
+    const double fmin = w.Text("edFmin").toDouble(), fmax = w.Text("edFmax").toDouble();
+    fieldsZoomed = std::abs(fmin - 10.65) < 0.0015 && std::abs(fmax - 10.75) < 0.0015;
+    rangeKept = w.form->Session().Range().Fmin == 10.6 && w.form->Session().Range().Fmax == 10.8 &&
+                w.form->Session().Chart().BottomAxis().Maximum() == 10.8;
+    w.Find<QPushButton>("btnStop")->click();  // the sweep goes on to its last point
+    return true;
+  });
+  QVERIFY(zoomed && fieldsZoomed && rangeKept);
+  const auto& points = w.form->Session().Chart().Points();
+  QCOMPARE(points.size(), std::size_t{202});
+  QCOMPARE(points.front().X, 10.6);
+  QCOMPARE(points.back().X, 10.8);
+  for (std::size_t i = 1; i + 1 < points.size(); ++i) QVERIFY(std::abs(points[i].X - points[i - 1].X - 0.001) < 1e-9);
+
+  const std::string saved = w.folder.File("zoomed-run.dbf");
+  w.answerer.AnswerFileDialog(QString::fromStdString(saved));
+  w.Find<QPushButton>("btnSave")->click();
+  const auto file = storage::measurement_format::ReadMeasurement(ReadBytes(saved));
+  QCOMPARE(file.recordCount, 203);  // 202 records; the count names one more
+  for (std::size_t i = 0; i < 201; ++i) QCOMPARE(file.points[i].khz, static_cast<std::int32_t>(10600 + i));
+  QCOMPARE(file.points[201].khz, 10800);
+
+  // The run has ended: the zoom is the range now, and the next sweep's.
+  const double fmin = w.Text("edFmin").toDouble(), fmax = w.Text("edFmax").toDouble();
+  QCOMPARE(w.form->Session().Range().Fmin, fmin);
+  QCOMPARE(w.form->Session().Chart().BottomAxis().Maximum(), fmax);
   double lowest = 0, highest = 0;
   w.RunUntil([&] {
-    const auto& points = w.form->Session().Chart().Points();
-    if (!zoomed && points.size() > 20) {
-      w.Drag(w.Pixel(10.65, -10), w.Pixel(10.75, -10));
-      zoomed = true;
-      before = points.size();
-      return false;
-    }
-    // A new sweep has begun (the chart was cleared) and measured some points.
-    if (!zoomed || points.size() >= before || points.size() < 30) {
-      before = std::max(before, points.size());
-      return false;
-    }
-    lowest = points.front().X;
-    highest = points.back().X;
+    const auto& next = w.form->Session().Chart().Points();
+    if (next.size() < 10) return false;
+    lowest = next.front().X;
+    highest = next.back().X;
     w.Find<QPushButton>("btnStop")->click();
     return true;
   });
-  const double fmin = w.Text("edFmin").toDouble(), fmax = w.Text("edFmax").toDouble();
-  QVERIFY(std::abs(fmin - 10.65) < 0.0015 && std::abs(fmax - 10.75) < 0.0015);
   QCOMPARE(lowest, fmin);
   QVERIFY(highest <= fmax);
   QVERIFY(w.NoNewBoxes());

@@ -285,3 +285,50 @@ TEST(MeasurementSession, AZoomTakesWholeKhzAndIsUndoneLatestFirst) {
   EXPECT_EQ(rig.session.Chart().BottomAxis().Maximum(), 10.8);
   EXPECT_FALSE(rig.session.OfferedTools(true).undoZoom);
 }
+
+// The sweep in progress keeps its range to its last point; the zoom is the range of the next sweep.
+TEST(MeasurementSession, AZoomDuringARunTakesEffectWhenTheSweepInProgressHasEnded) {
+  Rig rig;
+  rig.StartUp();
+  rig.view.fields[sweep::EditField::edFmin] = "10.6";
+  rig.view.fields[sweep::EditField::edFmax] = "10.9";
+  rig.view.fields[sweep::EditField::edFstep] = "0.1";  // 10.6, 10.7, 10.8, 10.9 and 10.9 again
+  rig.Answer(5 + 3, "06E9");
+  std::vector<double> firstSweep;
+  rig.view.onProcess = [&](int call) {
+    if (call == 2) {
+      rig.session.ZoomTo(10.65, 10.8);
+      EXPECT_TRUE(rig.session.ZoomPending());
+      EXPECT_EQ(rig.session.Range().Fmax, 10.9);  // the fields show the zoom, the sweep keeps its range
+      EXPECT_EQ(rig.view.fields[sweep::EditField::edFmin], "10.65");
+    }
+    if (call == 5) {
+      for (const auto& point : rig.session.Chart().Points()) firstSweep.push_back(point.X);
+      EXPECT_EQ(rig.session.Chart().BottomAxis().Maximum(), 10.9);
+    }
+    if (call == 6) rig.session.Stop();  // the first point of the second sweep
+  };
+  rig.session.Start();
+  ASSERT_EQ(firstSweep.size(), 5u);
+  EXPECT_EQ(firstSweep.back(), 10.9);
+  std::vector<std::string> sentKhz;
+  for (const auto& frame : rig.port->writes) sentKhz.emplace_back(frame.begin() + 3, frame.begin() + 12);
+  EXPECT_EQ(sentKhz, (std::vector<std::string>{"000010600", "000010700", "000010800", "000010900", "000010900",
+                                               "000010650", "000010750", "000010800"}));
+  EXPECT_FALSE(rig.session.ZoomPending());
+  EXPECT_EQ(rig.session.Chart().BottomAxis().Minimum(), 10.65);
+  EXPECT_EQ(rig.session.State().PointCount, 3);
+
+  // Undone during a run, the zoom waits the same way; a run stopped before the sweep's end applies it when it ends.
+  rig.Answer(3, "06E9");
+  rig.view.onProcess = [&, undone = false](int) mutable {
+    if (undone) return;
+    undone = true;
+    rig.session.UndoZoom();
+    EXPECT_EQ(rig.session.Range().Fmin, 10.65);
+    rig.session.Stop();
+  };
+  rig.session.Start();
+  EXPECT_EQ(rig.session.Range().Fmin, 10.6);
+  EXPECT_EQ(rig.session.Chart().BottomAxis().Maximum(), 10.9);
+}
