@@ -28,6 +28,10 @@ sweep::MessageResult ConsoleView::ShowMessageBox(const std::string& text, const 
 }
 
 void ConsoleView::ProcessPendingEvents() {
+  if (!endAsked_ && end_ && ((endSignal_ && *endSignal_ > 0) || outputClosed_)) {
+    endAsked_ = true;
+    end_();
+  }
   if (stopPressed_ || !stop_) return;
   if ((interrupts_ && *interrupts_ > 0) || sweepsStarted_ >= stopDuringSweep_) {
     stopPressed_ = true;
@@ -54,14 +58,22 @@ void ConsoleView::PointsChanged(sweep::PointsChange change) {
 
 // A loaded file's range as comment lines, once its range is applied and before its first point.
 void ConsoleView::PrintLoadedRange() {
-  if (loadedRangePrinted_ || format_ != PointFormat::Text) return;
+  if (loadedRangePrinted_ || format_ != PointFormat::Text || outputClosed_) return;
   loadedRangePrinted_ = true;
   std::fprintf(out_, "# fmin=%s\n# fmax=%s\n", FieldText(sweep::EditField::edFmin).c_str(),
                FieldText(sweep::EditField::edFmax).c_str());
-  std::fflush(out_);
+  Flush();
+}
+
+void ConsoleView::Flush() {
+  if (std::fflush(out_) == 0 && !std::ferror(out_)) return;
+  outputClosed_ = true;
+  std::fputs("Standard output was closed: nothing more is printed, and a run ends after its point.\n", err_);
+  std::fflush(err_);
 }
 
 void ConsoleView::PrintPoint(double frequency, double level) {
+  if (outputClosed_) return;
   const int sweep = printLoaded_ ? 1 : sweepsStarted_;
   if (format_ == PointFormat::Text) {
     // Plotting tools read sweeps separated by a blank line as separate data blocks.
@@ -71,7 +83,7 @@ void ConsoleView::PrintPoint(double frequency, double level) {
     std::fprintf(out_, "%s\n", analysis::CsvRow(sweep, {frequency, level}).c_str());
   }
   lastPrintedSweep_ = sweep;
-  std::fflush(out_);
+  Flush();
 }
 
 // The console has no axes to draw: the session's chart model keeps them, with the window's rules.

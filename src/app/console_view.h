@@ -48,6 +48,12 @@ class ConsoleView : public sweep::SweepView {
   void OnStop(std::function<void()> stop) { stop_ = std::move(stop); }
   // A counter a signal handler raises: Stop is pressed at the next point once it is above 0.
   void WatchInterrupts(const volatile std::sig_atomic_t* interrupts) { interrupts_ = interrupts; }
+  // Called from ProcessPendingEvents, once, to end the run after the point in progress: when the signal a handler
+  // notes is above 0, or when standard output has been closed.
+  void OnEnd(std::function<void()> end) { end_ = std::move(end); }
+  void WatchEndSignals(const volatile std::sig_atomic_t* endSignal) { endSignal_ = endSignal; }
+  // A write to standard output failed (its reader has gone): nothing more is printed there.
+  bool OutputClosed() const { return outputClosed_; }
   // The file that both file dialogs return.
   void ChooseFileResult(std::string path) { chosenFile_ = std::move(path); }
   // While a file loads, its range texts and points are printed; they count as sweep 1.
@@ -58,6 +64,8 @@ class ConsoleView : public sweep::SweepView {
  private:
   void PrintPoint(double frequency, double level);
   void PrintLoadedRange();
+  // Flushes standard output; a failed write there closes it for this program and says so once.
+  void Flush();
 
   const session::MeasurementSession* session_ = nullptr;
   std::FILE* out_;
@@ -70,6 +78,10 @@ class ConsoleView : public sweep::SweepView {
   int stopDuringSweep_ = 1;
   bool stopPressed_ = false;
   const volatile std::sig_atomic_t* interrupts_ = nullptr;
+  std::function<void()> end_;
+  bool endAsked_ = false;
+  const volatile std::sig_atomic_t* endSignal_ = nullptr;
+  bool outputClosed_ = false;
   bool printLoaded_ = false;
   bool loadedRangePrinted_ = false;
   int lastPrintedSweep_ = 0;  // 0: nothing printed yet

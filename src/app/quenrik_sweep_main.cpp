@@ -26,20 +26,45 @@ enum ExitStatus {
   kError = 1,
   kBadUsage = 2,
   kPointTimedOut = 3,
-  kInterrupted = 130,
+  kInterrupted = 128 + SIGINT,
+  kOutputClosed = 128 + SIGPIPE,
 };
 
 constexpr const char* kExitStatusHelp =
     "\nOptions left out are taken from the settings file (quenrik.ini), which is never written.\n"
     "Exit status: 0 every point answered (or the file loaded); 1 an error; 2 bad usage;\n"
-    "3 the run finished but some point timed out; 130 interrupted (Ctrl-C).\n";
+    "3 the run finished but some point timed out; 130 interrupted (Ctrl-C); 143 or 129 ended by\n"
+    "SIGTERM or SIGHUP; 141 standard output closed. What was measured is saved in every case.\n";
 
-// Written only by the Ctrl-C handler: the first press stops the run at the next point, a second one ends at once.
+// Written only by the signal handlers. Ctrl-C: the first press stops the run (the sweep in progress goes on to its
+// last point), a second one ends at once. SIGTERM or SIGHUP (a time limit, a closed terminal): the run ends after
+// the point in progress; a second one ends at once.
 volatile std::sig_atomic_t gInterrupts = 0;
+volatile std::sig_atomic_t gEndSignal = 0;  // the number of the first SIGTERM or SIGHUP
 
 void OnInterrupt(int) {
   gInterrupts = gInterrupts + 1;
   if (gInterrupts > 1) _exit(kInterrupted);
+}
+
+void OnEndSignal(int signal) {
+  if (gEndSignal != 0) _exit(128 + signal);
+  gEndSignal = signal;
+}
+
+void Handle(int signal, void (*handler)(int)) {
+  struct sigaction action {};
+  action.sa_handler = handler;
+  sigemptyset(&action.sa_mask);
+  sigaction(signal, &action, nullptr);
+}
+
+// What ended the run early, as the exit status says it; an error outranks all of these.
+int EndStatus(const app::ConsoleView& view, bool timedOut) {
+  if (gEndSignal != 0) return 128 + gEndSignal;
+  if (view.OutputClosed()) return kOutputClosed;
+  if (gInterrupts > 0) return kInterrupted;
+  return timedOut ? kPointTimedOut : kEveryPointAnswered;
 }
 
 // A command line that cannot be run as written: the message names the option.
@@ -184,7 +209,7 @@ int Run(const Options& options) {
     session.Load();
     if (view.WarningsShown() != 0) return kError;
     if (options.format == app::PointFormat::Analysis) PrintFigures(session);
-    return kEveryPointAnswered;
+    return view.OutputClosed() ? kOutputClosed : kEveryPointAnswered;
   }
 
   if (options.port) session.SetPortName(*options.port);
@@ -194,6 +219,8 @@ int Run(const Options& options) {
   view.StopDuringSweep(options.sweeps);
   view.OnStop([&session] { session.Stop(); });
   view.WatchInterrupts(&gInterrupts);
+  view.OnEnd([&session] { session.EndAfterThisPoint(); });
+  view.WatchEndSignals(&gEndSignal);
   session.Start();
   session.ClosePort();
   const bool timedOut = view.WarningsShown() != 0;
@@ -204,8 +231,7 @@ int Run(const Options& options) {
   }
   if (view.ErrorsShown() != 0) return kError;
   if (options.format == app::PointFormat::Analysis) PrintFigures(session);
-  if (gInterrupts > 0) return kInterrupted;
-  return timedOut ? kPointTimedOut : kEveryPointAnswered;
+  return EndStatus(view, timedOut);
 }
 
 }  // namespace
@@ -220,10 +246,12 @@ int main(int argc, char** argv) {
     return kBadUsage;
   }
   if (!options) return kEveryPointAnswered;
-  struct sigaction action {};
-  action.sa_handler = OnInterrupt;
-  sigemptyset(&action.sa_mask);
-  sigaction(SIGINT, &action, nullptr);
+  Handle(SIGINT, OnInterrupt);
+  Handle(SIGTERM, OnEndSignal);
+  Handle(SIGHUP, OnEndSignal);
+  // A closed standard output (the reader of a pipe has gone) shows as a failed write, which ends the run after its
+  // point; the measured points are still saved.
+  Handle(SIGPIPE, SIG_IGN);
   try {
     return Run(*options);
   } catch (const common::AppError& error) {

@@ -17,9 +17,11 @@ namespace {
 struct Console {
   TempFolder config;  // an empty settings folder: the defaults apply and nothing of the user's is read
 
+  ChildProcess::Options Options() const {
+    return {.environment = {{"XDG_CONFIG_HOME", config.Path()}, {"HOME", config.Path()}}};
+  }
   ProcessResult Run(const std::vector<std::string>& arguments, std::chrono::seconds limit = std::chrono::seconds(60)) {
-    return RunProgram(QUENRIK_SWEEP, arguments,
-                      {.environment = {{"XDG_CONFIG_HOME", config.Path()}, {"HOME", config.Path()}}}, limit);
+    return RunProgram(QUENRIK_SWEEP, arguments, Options(), limit);
   }
 };
 
@@ -264,3 +266,51 @@ TEST_P(ConsoleCutShortSave, SavesOnlyTheMeasuredPoints) {
 
 // A silent instrument after three points (the run was already stopped), and a line that hangs up there.
 INSTANTIATE_TEST_SUITE_P(Faults, ConsoleCutShortSave, ::testing::Values("silent", "hangup"));
+
+// How a run is ended from outside, and the exit status that says so.
+struct EndRow {
+  const char* name;
+  int signal;  // 0: the reader of standard output goes away
+  int status;
+};
+
+void PrintTo(const EndRow& row, std::ostream* out) { *out << row.name; }
+
+class ConsoleEndedFromOutside : public ::testing::TestWithParam<EndRow> {};
+
+// The point in progress ends, and the sweep cut short there is saved: exactly the points sent, each where it was
+// measured.
+TEST_P(ConsoleEndedFromOutside, SavesExactlyThePointsMeasured) {
+  const EndRow& row = GetParam();
+  SimulatorProcess sim({"--model", "flat", "--level", "-12.2", "--baud", "38400"});
+  Console console;
+  const std::string file = console.config.File("ended.dbf");
+  const std::vector<std::string> arguments{"--port",  sim.DevicePath(), "--fmin",   "10.6", "--fmax", "10.8",
+                                           "--fstep", "0.001",          "--sweeps", "3",    "--save", file};
+  int status = -1;
+  if (row.signal == 0) {
+    // As `quenrik-sweep ... | head -1` runs it: the reader leaves after the first line.
+    std::vector<std::string> shell{"-c", "\"$0\" \"$@\" | head -1 >/dev/null; exit \"${PIPESTATUS[0]}\"",
+                                   QUENRIK_SWEEP};
+    shell.insert(shell.end(), arguments.begin(), arguments.end());
+    status = RunProgram("bash", shell, console.Options(), std::chrono::seconds(60)).exitCode;
+  } else {
+    ChildProcess run(QUENRIK_SWEEP, arguments, console.Options());
+    ASSERT_TRUE(run.WaitForLines(20, std::chrono::seconds(10)));
+    run.Signal(row.signal);
+    status = run.WaitForExit(std::chrono::seconds(30)).value_or(-1);
+  }
+  EXPECT_EQ(status, row.status);
+  const std::vector<std::string> frames = sim.LoggedFrames();
+  ASSERT_FALSE(frames.empty());
+  EXPECT_LT(frames.size(), 202u);  // ended in the first sweep, not at its end
+  const auto saved = storage::measurement_format::ReadMeasurement(ReadBytes(file));
+  ASSERT_EQ(saved.recordCount - 1, static_cast<std::int32_t>(frames.size()));
+  for (std::size_t i = 0; i < frames.size(); ++i) EXPECT_EQ(Frame(saved.points[i].khz), frames[i]) << i;
+}
+
+INSTANTIATE_TEST_SUITE_P(Ends, ConsoleEndedFromOutside,
+                         ::testing::Values(EndRow{"sigterm", SIGTERM, 128 + SIGTERM},
+                                           EndRow{"sighup", SIGHUP, 128 + SIGHUP},
+                                           EndRow{"reader_gone", 0, 128 + SIGPIPE}),
+                         [](const auto& info) { return std::string(info.param.name); });
