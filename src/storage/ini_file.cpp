@@ -10,7 +10,7 @@
 #include <optional>
 #include <system_error>
 
-#include "storage/file_replacement.h"
+#include "storage/safe_write.h"
 #include "storage/title_text.h"
 #include "common/app_error.h"
 
@@ -219,7 +219,7 @@ void IniFile::Save() const {
   const fs::path folder = fs::absolute(path_, error).parent_path();
   if (!error) fs::create_directories(folder, error);
   if (error) throw failure;
-  if (file_replacement::WriteWholeFile(path_, Text(), file_replacement::OtherTargets::Refuse)) throw failure;
+  if (safe_write::WriteWholeFile(path_, Text(), safe_write::OtherTargets::Refuse)) throw failure;
 }
 
 }  // namespace storage

@@ -21,10 +21,11 @@
 //   has none); a missing section goes to the end of the file after a blank line. New lines take the file's line end
 //   (that of its first line; LF in a new file).
 // - A line break inside a written value would start a new line of the file; each CR or LF becomes a space.
-// - Save writes the whole text through the one safe file replacement (storage/file_replacement.h), which keeps the old
-//   file whole if anything fails, its owner, group and permission bits, its hard links and a symbolic link to it; a
-//   missing folder is created. A name that is not a regular file (a FIFO, a device, a socket, a folder) reads as
-//   missing, is never opened, and Save refuses it.
+// - Save writes the whole text through the one safe write (storage/safe_write.h), which keeps the old file whole if
+//   anything fails, its owner, group and permission bits, its hard links and a symbolic link to it (also one to a
+//   file that does not exist yet); a missing folder of the name is created, that of a link's file is not. A name that
+//   is not a regular file (a FIFO, a device, a socket, a folder) reads as missing, is never opened, and Save refuses
+//   it.
 #pragma once
 
 #include <cstddef>

@@ -2,9 +2,11 @@
 #include "storage/measurement_commands.h"
 
 #include <algorithm>
+#include <string_view>
 #include <vector>
 
 #include "storage/measurement_file.h"
+#include "storage/safe_write.h"
 #include "common/app_error.h"
 #include "sweep/number_text.h"
 #include "sweep/numeric_rules.h"
@@ -34,7 +36,7 @@ MeasurementCommands::MeasurementCommands(sweep::SweepState& state, sweep::SweepV
                                          sweep::MeasurementReceiver& chart)
     : state_(state), view_(view), chart_(chart) {}
 
-void MeasurementCommands::btnSaveClick() {
+void MeasurementCommands::btnSaveClick(const safe_write::KeepGoing& keepGoing) {
   const auto path = view_.ChooseFile(sweep::FileKind::Save, view_.FieldText(sweep::EditField::edJmeno));
   if (!path) return;
   if (measurement_file::FileExists(*path) &&
@@ -48,7 +50,9 @@ void MeasurementCommands::btnSaveClick() {
   const auto count = static_cast<std::size_t>(std::clamp(state_.PointCount, 0, sweep::kLevelTableSize));
   std::vector<MeasuredPoint> points(count);
   for (std::size_t i = 0; i < count; ++i) points[i] = {state_.KhzTable[i], state_.LevelTable[i]};
-  const auto failure = measurement_file::ReplaceFile(*path, measurement_format::WriteMeasurement(points));
+  const measurement_format::Bytes bytes = measurement_format::WriteMeasurement(points);
+  const auto failure = safe_write::SaveFile(
+      *path, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), {.keepGoing = keepGoing});
   view_.SetStatusText(0, "");
   if (failure) throw common::AppError(*failure);
 }

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "storage/measurement_format.h"
+#include "storage/safe_write.h"
 #include "sweep/measurement_receiver.h"
 #include "sweep/sweep_state.h"
 #include "sweep/sweep_view.h"
@@ -16,9 +17,12 @@ class MeasurementCommands {
   // The commands show through `view` and tell `chart` what a loaded file holds.
   MeasurementCommands(sweep::SweepState& state, sweep::SweepView& view, sweep::MeasurementReceiver& chart);
 
-  // Save: writes PointCount points, each at the kHz it was measured at (KhzTable) with its level (LevelTable).
-  // A failure to write raises AppError naming the file; an earlier file of that name is then left as it was.
-  void btnSaveClick();
+  // Save: writes PointCount points, each at the kHz it was measured at (KhzTable) with its level (LevelTable), through
+  // storage::safe_write::SaveFile. keepGoing is asked while the write waits for a reader and between the chunks of a
+  // large write (see safe_write::Patience); without it a reader that takes nothing still ends the write after
+  // safe_write::kStallLimit. A failure to write, or a false from keepGoing, raises AppError naming the file; an
+  // earlier file of that name is then left as it was.
+  void btnSaveClick(const safe_write::KeepGoing& keepGoing = {});
   // Load: puts the file's first and last frequency into edFmin and edFmax, applies the range, fills KhzTable and
   // LevelTable, leaves PointCount at the number of points drawn, and ends a sweep that is still finishing.
   // A file that cannot be opened, or that the reader refuses, is reported and changes nothing.

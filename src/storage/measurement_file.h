@@ -1,4 +1,5 @@
-// The file service behind Save and Load: existence test, reading a file's start, and replacing a file safely.
+// The file service behind Save's question and Load: existence test and reading a file's start. Save writes through
+// storage/safe_write.h.
 #pragma once
 
 #include <cstddef>
@@ -17,12 +18,6 @@ bool FileExists(const std::string& path);
 
 // The file's first maxBytes bytes (all of a shorter file), or nothing when it is no file or cannot be opened or read.
 std::optional<measurement_format::Bytes> ReadStart(const std::string& path, std::size_t maxBytes);
-
-// Writes the bytes as the whole file through the one safe file replacement (see storage/file_replacement.h): a regular
-// file is replaced beside and renamed, or written in place where a replacement would harm; a device, FIFO or socket is
-// written in place; a folder is refused. A failure leaves an earlier file as it was. Returns the message for the user
-// when it fails, naming the file.
-std::optional<std::string> ReplaceFile(const std::string& path, const measurement_format::Bytes& bytes);
 
 }  // namespace measurement_file
 

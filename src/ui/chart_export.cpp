@@ -1,4 +1,4 @@
-// The CSV and picture exports: the bytes made in memory, then written through Save's file replacement.
+// The CSV and picture exports: the bytes made in memory, then written through the safe write.
 #include "ui/chart_export.h"
 
 #include <QBuffer>
@@ -14,16 +14,15 @@
 
 #include "analysis/curve_csv.h"
 #include "common/app_error.h"
-#include "storage/measurement_file.h"
+#include "storage/safe_write.h"
 
 namespace ui {
 
 namespace {
 
-void WriteExport(const std::string& path, std::string_view bytes) {
+void WriteExport(const std::string& path, std::string_view bytes, const storage::safe_write::KeepGoing& keepGoing) {
   // Save's own message for each failure, so that a file nobody could write reads the same whatever wrote it.
-  const auto failure = storage::measurement_file::ReplaceFile(
-      path, storage::measurement_format::Bytes(bytes.begin(), bytes.end()));
+  const auto failure = storage::safe_write::SaveFile(path, bytes, {.keepGoing = keepGoing});
   if (failure) throw common::AppError(*failure);
 }
 
@@ -62,16 +61,16 @@ QByteArray PngBytes(QCustomPlot& chart) {
 }  // namespace
 
 void ExportCurveCsv(const std::string& path, std::span<const analysis::Point> points,
-                    std::span<const analysis::Point> reference) {
-  WriteExport(path, analysis::CurveCsvText(points, reference));
+                    std::span<const analysis::Point> reference, const storage::safe_write::KeepGoing& keepGoing) {
+  WriteExport(path, analysis::CurveCsvText(points, reference), keepGoing);
 }
 
-void SaveChartPicture(QCustomPlot& chart, const std::string& path) {
+void SaveChartPicture(QCustomPlot& chart, const std::string& path, const storage::safe_write::KeepGoing& keepGoing) {
   const bool pdf = QString::fromStdString(path).endsWith(QStringLiteral(".pdf"), Qt::CaseInsensitive);
   // A chart of no size has no picture; QPdfWriter would make a blank page of a default size of it.
   const QByteArray bytes = chart.rect().isEmpty() ? QByteArray() : pdf ? PdfBytes(chart) : PngBytes(chart);
   if (bytes.isEmpty()) throw common::AppError("Can't save '" + path + "': the picture could not be drawn");
-  WriteExport(path, std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
+  WriteExport(path, std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())), keepGoing);
 }
 
 }  // namespace ui

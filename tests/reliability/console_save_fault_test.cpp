@@ -1,6 +1,7 @@
 // Disk faults under the console front end's --save: a missing folder, a folder without write rights and a full
 // disk (a file-size limit) each end the program with the message naming the file and exit code 1, after the
-// measured points were printed, and leave the earlier file byte-identical.
+// measured points were printed, and leave the earlier file byte-identical; a FIFO whose reader stopped taking data
+// ends it after the stall limit in the same way.
 #include <gtest/gtest.h>
 
 #include <cctype>
@@ -13,6 +14,7 @@
 #include "child_process.h"
 #include "privileges.h"
 #include "simulator_process.h"
+#include "stalled_fifo.h"
 #include "temp_folder.h"
 
 using namespace test_support;
@@ -79,7 +81,7 @@ INSTANTIATE_TEST_SUITE_P(
         SaveFault{
             "folder missing", "missing/new.dbf", false, fs::perms(0755), {}, "no file can be created in its folder"},
         // A new name: an existing writable file in such a folder is written in place (see the
-        // safe file replacement's tests).
+        // safe write's tests).
         SaveFault{"folder read-only", "measurements/new.dbf", false, fs::perms(0555), DropRootRights,
                   "no file can be created in its folder"},
         SaveFault{"disk full", "measurements/earlier.dbf", true, fs::perms(0755), [] { return LimitFileSize(4096); },
@@ -89,5 +91,25 @@ INSTANTIATE_TEST_SUITE_P(
       for (const char c : std::string(info.param.name)) name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
       return name;
     });
+
+// The console passes no keepGoing: the save's own limit of 10 s without progress ends a --save into a FIFO whose reader
+// stopped taking data, instead of a wait for ever.
+TEST(ConsoleSaveIntoAStalledFifo, EndsAfterTheStallLimitWithTheMessageAndExitOne) {
+  SimulatorProcess sim({"--model", "flat"});
+  TempFolder scratch;
+  StalledFifo fifo(scratch.File("measurement.fifo"));
+  ChildProcess console(QUENRIK_SWEEP,
+                       {"--port", sim.DevicePath(), "--fmin", "10.6", "--fmax", "10.8", "--fstep", "0.001", "--timeout",
+                        "2000", "--save", fifo.Path()},
+                       {{"XDG_CONFIG_HOME", scratch.Path()}, {"HOME", scratch.Path()}});
+  EXPECT_EQ(console.WaitForExit(30s), 1);
+  const auto took = console.Ended() - console.Started();
+  EXPECT_GE(took, 10s);
+  EXPECT_LT(took, 15s);
+  EXPECT_EQ(console.ErrTexts(), std::vector<std::string>{"Can't save '" + fifo.Path() +
+                                                         "': the reader stopped taking data (nothing taken for 10 s)"});
+  EXPECT_EQ(console.Out().size(), 202u) << "the sweep is measured and shown before the save";
+  EXPECT_TRUE(fs::is_fifo(fifo.Path()));
+}
 
 }  // namespace

@@ -257,7 +257,7 @@ TEST_F(IniFileTest, AFolderThatCannotBeCreatedIsReportedWithTheBareFileName) {
   EXPECT_EQ(folder_.Names(), std::set<std::string>{"plain-file"});
 }
 
-// Disk faults, folders and other special targets of Save: tests/storage/file_replacement_test.cpp, for both files.
+// Disk faults, folders and other special targets of Save: tests/storage/safe_write_fault_test.cpp, for both files.
 
 TEST_F(IniFileTest, AFileThatCannotBeReadReadsAsDefaultsAndIsNotOverwritten) {
   const std::string old = "; mine\n[Settings]\ntitle=old\n";

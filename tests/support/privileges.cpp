@@ -1,8 +1,13 @@
-// The capability calls that give up root's rights over permission bits, the file-size limit and the forked child.
+// The capability calls that give up root's rights over permission bits, the file-size limit, the system-call filter
+// that refuses files without a name, and the forked child.
 #include "privileges.h"
 
+#include <fcntl.h>
 #include <grp.h>
+#include <linux/audit.h>
 #include <linux/capability.h>
+#include <linux/filter.h>
+#include <linux/seccomp.h>
 #include <pwd.h>
 #include <signal.h>
 #include <sys/prctl.h>
@@ -10,6 +15,10 @@
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include <cerrno>
+#include <cstddef>
+#include <iterator>
 
 namespace test_support {
 
@@ -49,6 +58,48 @@ bool LimitFileSize(std::uint64_t bytes) {
   signal(SIGXFSZ, SIG_IGN);
   const rlimit limit{bytes, bytes};
   return setrlimit(RLIMIT_FSIZE, &limit) == 0;
+}
+
+bool RefuseNamelessFiles() {
+#if defined(__x86_64__)
+  constexpr std::uint32_t kArchitecture = AUDIT_ARCH_X86_64;
+  constexpr std::uint32_t kOpen = __NR_open;
+#elif defined(__aarch64__)
+  constexpr std::uint32_t kArchitecture = AUDIT_ARCH_AARCH64;
+  constexpr std::uint32_t kOpen = ~0u;  // only openat
+#else
+  return false;
+#endif
+#ifdef __NR_openat2
+  constexpr std::uint32_t kOpenat2 = __NR_openat2;
+#else
+  constexpr std::uint32_t kOpenat2 = 437;
+#endif
+  // The low half of a call's argument: the open flags (both architectures are little-endian).
+  const auto argument = [](std::size_t index) {
+    return static_cast<std::uint32_t>(offsetof(seccomp_data, args) + index * sizeof(std::uint64_t));
+  };
+  const std::uint32_t nameless = O_TMPFILE & ~O_DIRECTORY;
+  // clang-format off
+  sock_filter program[] = {
+    /*  0 */ BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, arch)),
+    /*  1 */ BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, kArchitecture, 1, 0),
+    /*  2 */ BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+    /*  3 */ BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+    /*  4 */ BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, kOpenat2, 0, 1),
+    /*  5 */ BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | ENOSYS),
+    /*  6 */ BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_openat, 0, 2),
+    /*  7 */ BPF_STMT(BPF_LD | BPF_W | BPF_ABS, argument(2)),
+    /*  8 */ BPF_JUMP(BPF_JMP | BPF_JA, 2, 0, 0),
+    /*  9 */ BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, kOpen, 0, 3),
+    /* 10 */ BPF_STMT(BPF_LD | BPF_W | BPF_ABS, argument(1)),
+    /* 11 */ BPF_JUMP(BPF_JMP | BPF_JSET | BPF_K, nameless, 0, 1),
+    /* 12 */ BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | EOPNOTSUPP),
+    /* 13 */ BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+  };
+  // clang-format on
+  const sock_fprog filter{static_cast<unsigned short>(std::size(program)), program};
+  return prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 && prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &filter) == 0;
 }
 
 int RunInChild(const std::function<int()>& body, const std::function<bool()>& prepare) {

@@ -1,5 +1,5 @@
-// Running as a user whom permission bits and a file-size limit bind: for the tests of write-protected files and
-// folders and of a full disk.
+// Running as a user whom permission bits and a file-size limit bind, and on a file system without files that have no
+// name: for the tests of write-protected files and folders, of a full disk and of the save's fallback.
 #pragma once
 
 #include <sys/types.h>
@@ -23,6 +23,11 @@ bool BecomeNobody();
 // Limits the size of any file this process or a program it starts writes to `bytes`; a write past it fails (the
 // signal that would otherwise end the process is ignored, and that survives exec). False when refused.
 bool LimitFileSize(std::uint64_t bytes);
+
+// Makes the system refuse a file without a name (open with O_TMPFILE fails with EOPNOTSUPP, openat2 is missing) for
+// this process and any program it starts, as a file system without such files does; it cannot be undone. False when
+// refused.
+bool RefuseNamelessFiles();
 
 // Runs `body` in a forked child and gives its exit status, or -1 when it did not exit normally. The child reports
 // through its status only, so `body` returns a code of its own; `prepare` runs first (DropRootRights,

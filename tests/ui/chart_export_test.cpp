@@ -1,6 +1,7 @@
 // The chart's exports: the picture is the chart as shown (a PNG at the widget's size, a PDF of one page), the widget
-// paints on correctly afterwards, the CSV file holds the curve's CSV text, and a write that fails raises Save's
-// message and leaves no file, or the earlier file, behind.
+// paints on correctly afterwards, the CSV file holds the curve's CSV text, a write that fails raises Save's message
+// and leaves no file, or the earlier file, behind, a link to nothing is written through, and the caller's keepGoing
+// is asked while a write waits.
 #include "ui/chart_export.h"
 
 #include <QByteArray>
@@ -17,6 +18,7 @@
 #include "chart_test_support.h"
 #include "pdf_summary.h"
 #include "privileges.h"
+#include "stalled_fifo.h"
 #include "temp_folder.h"
 #include "analysis/curve_csv.h"
 #include "common/app_error.h"
@@ -174,6 +176,49 @@ TEST_F(ChartExportTest, AFailedWriteKeepsTheEarlierFile) {
   EXPECT_EQ(status, 0) << "1: the picture was written; 2: another message";
   EXPECT_EQ(ReadWholeFile(path), earlier);
   EXPECT_EQ(folder_.Names(), std::set<std::string>{"earlier.png"});
+}
+
+// Each export writes through a symbolic link to a name that does not exist yet: the file is created beside the link,
+// which stays a link; and each asks the caller's keepGoing while its reader takes nothing, a "no" ending it with
+// Save's message.
+TEST_F(ChartExportTest, EachExportWritesThroughALinkToNothingAndAsksKeepGoing) {
+  const struct {
+    const char* kind;
+    const char* extension;
+    std::function<void(ui::ChartView&, const std::string&, const storage::safe_write::KeepGoing&)> write;
+  } exports[] = {
+      {"PNG", ".png",
+       [](ui::ChartView& view, const std::string& path, const auto& keepGoing) {
+         ui::SaveChartPicture(view, path, keepGoing);
+       }},
+      {"PDF", ".pdf",
+       [](ui::ChartView& view, const std::string& path, const auto& keepGoing) {
+         ui::SaveChartPicture(view, path, keepGoing);
+       }},
+      {"CSV", ".csv",
+       [](ui::ChartView&, const std::string& path, const auto& keepGoing) {
+         ui::ExportCurveCsv(path, kCurve, {}, keepGoing);
+       }},
+  };
+  for (const auto& format : exports) {
+    const std::string link = folder_.File(std::string("link") + format.extension);
+    const std::string file = std::string("file") + format.extension;
+    std::filesystem::create_symlink(file, link);
+    format.write(view_, link, {});
+    EXPECT_TRUE(std::filesystem::is_symlink(link)) << format.kind;
+    EXPECT_FALSE(ReadWholeFile(folder_.File(file)).empty()) << format.kind;
+
+    StalledFifo fifo(folder_.File(std::string("fifo") + format.extension));
+    int asked = 0;
+    try {
+      format.write(view_, fifo.Path(), [&] { return ++asked < 2; });
+      ADD_FAILURE() << format.kind << " into a full FIFO must raise";
+    } catch (const common::AppError& error) {
+      EXPECT_EQ(error.what(), "Can't save '" + fifo.Path() + "': the save was stopped before it was finished")
+          << format.kind;
+    }
+    EXPECT_EQ(asked, 2) << format.kind;
+  }
 }
 
 }  // namespace

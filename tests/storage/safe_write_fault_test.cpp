@@ -1,8 +1,10 @@
-// The one safe file replacement, run against both file kinds (the measurement file's Save and the settings file):
-// real disk faults in child processes that give up root's rights or take a size limit, and the targets that must not
-// be replaced (FIFOs, device nodes, links into /proc, hard links, folders, files of another owner).
+// The one safe write, run against both file kinds (the measurement file's Save and the settings file): real disk
+// faults in child processes that give up root's rights or take a size limit, on file systems with and without files
+// that have no name; saves killed in the middle of their write; the targets that must not be replaced (FIFOs, device
+// nodes, links into /proc, hard links, folders, files of another owner); and a FIFO whose reader goes away.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <sys/wait.h>
@@ -10,82 +12,29 @@
 
 #include <chrono>
 #include <functional>
+#include <regex>
 #include <string>
 
-#include "fake_sweep_view.h"
-#include "measurement_test_support.h"
+#include "file_kinds.h"
 #include "privileges.h"
+#include "stalled_fifo.h"
 #include "temp_folder.h"
-#include "storage/measurement_commands.h"
-#include "storage/settings_file.h"
-#include "common/app_error.h"
+#include "storage/safe_write.h"
 
 using namespace test_support;
+using namespace std::chrono_literals;
 
 namespace fs = std::filesystem;
 
 namespace {
 
-// One kind of file and how the program saves it: "saved", or "error: <message>".
-struct FileKind {
-  const char* name;
-  std::string earlier;  // the contents of an earlier file
-  std::function<std::string(const std::string& path)> save;
-  // The message of a refused save; reason is the measurement file's words after the file's name.
-  std::function<std::string(const std::string& path, const std::string& reason)> refusal;
-};
+// Where the bytes of a replacement are written before the rename: in a file without a name, or, on a file system
+// without such files (RefuseNamelessFiles), under the hidden name.
+enum class Route { Nameless, Named };
 
-void PrintTo(const FileKind& kind, std::ostream* out) { *out << kind.name; }
+void PrintTo(Route route, std::ostream* out) { *out << (route == Route::Nameless ? "nameless" : "named"); }
 
-// Save of a 300-point sweep, answering Yes to the overwrite question.
-std::string SaveMeasurement(const std::string& path) {
-  sweep::RangeSettings range;
-  sweep::SweepState state;
-  FakeSweepView view{range};
-  storage::MeasurementCommands commands{state, view, view};
-  MeasuredSweep(state, 100, 398, 1);
-  view.chosenFile = path;
-  try {
-    commands.btnSaveClick();
-  } catch (const common::AppError& error) {
-    return std::string("error: ") + error.what();
-  }
-  return "saved";
-}
-
-std::string SaveSettings(const std::string& path) {
-  storage::StoredSettings settings = storage::kDefaultSettings;
-  settings.Title = "new";
-  try {
-    storage::WriteSettings(path, settings, '.');
-  } catch (const common::AppError& error) {
-    return std::string("error: ") + error.what();
-  }
-  return "saved";
-}
-
-std::string ToText(const storage::measurement_format::Bytes& bytes) { return std::string(bytes.begin(), bytes.end()); }
-
-const FileKind kMeasurementFile{
-    "measurement",
-    ToText(storage::measurement_format::WriteMeasurement(
-        std::vector<storage::measurement_format::MeasuredPoint>{{10695, -45}, {10705, -12}})),
-    SaveMeasurement,
-    [](const std::string& path, const std::string& reason) { return "error: Can't save '" + path + "': " + reason; }};
-
-const FileKind kSettingsFile{"settings", "; mine\n[Settings]\ntitle=old\n", SaveSettings,
-                             [](const std::string& path, const std::string&) {
-                               return "error: Unable to write to " + fs::path(path).filename().string();
-                             }};
-
-// What a save of this kind writes over its earlier file when nothing is in the way.
-std::string Reference(const FileKind& kind) {
-  TempFolder scratch;
-  const std::string path = scratch.File("reference");
-  WriteWholeFile(path, kind.earlier);
-  EXPECT_EQ(kind.save(path), "saved");
-  return ReadWholeFile(path);
-}
+bool TakeRoute(Route route) { return route == Route::Nameless || RefuseNamelessFiles(); }
 
 // Runs the kind's save over target in a child process after prepare; returns what the child saw.
 std::string SaveInChild(const FileKind& kind, const std::string& target,
@@ -138,10 +87,10 @@ const DiskFault kDiskFaults[] = {
      "writing the file failed (is the disk full?)"},
 };
 
-class DiskFaultTest : public ::testing::TestWithParam<std::tuple<FileKind, DiskFault>> {};
+class DiskFaultTest : public ::testing::TestWithParam<std::tuple<FileKind, DiskFault, Route>> {};
 
 TEST_P(DiskFaultTest, SavesInPlaceOrReportsTheErrorAndLeavesTheEarlierFileByteIdentical) {
-  const auto& [kind, row] = GetParam();
+  const auto& [kind, row, route] = GetParam();
   TempFolder scratch;
   // The unprivileged child must be able to reach the folder under test.
   fs::permissions(scratch.Path(), fs::perms(0755));
@@ -154,7 +103,8 @@ TEST_P(DiskFaultTest, SavesInPlaceOrReportsTheErrorAndLeavesTheEarlierFileByteId
   }
   fs::permissions(folder, row.folderRights);
 
-  const std::string report = SaveInChild(kind, target, row.prepare);
+  const std::string report = SaveInChild(
+      kind, target, [&](const std::string& path) { return TakeRoute(route) && row.prepare(path); });
 
   fs::permissions(folder, fs::perms::owner_all, fs::perm_options::add);
   if (row.reason == nullptr) {
@@ -173,7 +123,143 @@ TEST_P(DiskFaultTest, SavesInPlaceOrReportsTheErrorAndLeavesTheEarlierFileByteId
 
 INSTANTIATE_TEST_SUITE_P(BothFiles, DiskFaultTest,
                          ::testing::Combine(::testing::Values(kMeasurementFile, kSettingsFile),
-                                            ::testing::ValuesIn(kDiskFaults)));
+                                            ::testing::ValuesIn(kDiskFaults),
+                                            ::testing::Values(Route::Nameless, Route::Named)));
+
+// A large write in a child process that tells the test when it is half way (between two chunks) and waits there.
+class HalfWaySave {
+ public:
+  HalfWaySave(const std::string& target, Route route) {
+    int ends[2];
+    if (pipe(ends) != 0) return;
+    child_ = fork();
+    if (child_ == 0) {
+      close(ends[0]);
+      if (!TakeRoute(route)) _exit(120);
+      const std::string bytes(4 * 1024 * 1024, 'n');
+      storage::safe_write::WriteWholeFile(target, bytes, storage::safe_write::OtherTargets::Refuse,
+                                          {.keepGoing =
+                                               [&] {
+                                                 if (write(ends[1], "w", 1) == 1) pause();
+                                                 return false;
+                                               },
+                                           .askInterval = 0ms});
+      _exit(121);
+    }
+    close(ends[1]);
+    char told = 0;
+    halfWay_ = read(ends[0], &told, 1) == 1;
+    close(ends[0]);
+  }
+  ~HalfWaySave() { Kill(); }
+  HalfWaySave(const HalfWaySave&) = delete;
+  HalfWaySave& operator=(const HalfWaySave&) = delete;
+
+  bool HalfWay() const { return halfWay_; }
+  // Kills it with SIGKILL; true when that is what ended it.
+  bool Kill() {
+    if (child_ <= 0) return false;
+    kill(child_, SIGKILL);
+    int status = 0;
+    waitpid(child_, &status, 0);
+    child_ = -1;
+    return WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
+  }
+
+ private:
+  pid_t child_ = -1;
+  bool halfWay_ = false;
+};
+
+bool IsHiddenName(const std::string& name) {
+  return std::regex_match(name, std::regex(R"(\.quenrik-[0-9a-f]{16}\.saving)"));
+}
+
+// A save killed (SIGKILL) half way through its write leaves the earlier file as it was and, but for the hidden file
+// where the file system has no files without a name, nothing; the next save of the same name, of either kind,
+// removes the hidden file and replaces the earlier file.
+class KilledSaveTest : public ::testing::TestWithParam<std::tuple<FileKind, Route>> {};
+
+TEST_P(KilledSaveTest, LeavesNothingTheNextSaveOfTheNameDoesNotClear) {
+  const auto& [kind, route] = GetParam();
+  TempFolder scratch;
+  const std::string target = scratch.File("earlier.file");
+  WriteWholeFile(target, kind.earlier);
+  {
+    HalfWaySave save(target, route);
+    ASSERT_TRUE(save.HalfWay());
+    const std::set<std::string> during = scratch.Names();
+    EXPECT_TRUE(save.Kill());
+    EXPECT_EQ(scratch.Names(), during);
+  }
+  EXPECT_EQ(ReadWholeFile(target), kind.earlier);
+  const std::set<std::string> left = scratch.Names();
+  if (route == Route::Nameless) {
+    EXPECT_EQ(left, std::set<std::string>{"earlier.file"});
+  } else {
+    ASSERT_EQ(left.size(), 2u);
+    EXPECT_TRUE(IsHiddenName(*left.begin())) << *left.begin();
+  }
+
+  EXPECT_EQ(kind.save(target), "saved");
+  EXPECT_EQ(ReadWholeFile(target), Reference(kind));
+  EXPECT_EQ(scratch.Names(), std::set<std::string>{"earlier.file"});
+}
+
+INSTANTIATE_TEST_SUITE_P(BothFiles, KilledSaveTest,
+                         ::testing::Combine(::testing::Values(kMeasurementFile, kSettingsFile),
+                                            ::testing::Values(Route::Nameless, Route::Named)));
+
+// The hidden file of a save that is still running is no leftover: another save of the same name leaves it alone and,
+// once it has waited the stall limit, says why it gave up; when that save has ended, the name saves again.
+TEST(HiddenFileOfARunningSave, IsLeftAloneByAnotherSaveOfTheName) {
+  TempFolder scratch;
+  const std::string target = scratch.File("earlier.file");
+  WriteWholeFile(target, "earlier");
+  HalfWaySave running(target, Route::Named);
+  ASSERT_TRUE(running.HalfWay());
+  const std::set<std::string> during = scratch.Names();
+  ASSERT_EQ(during.size(), 2u);
+  const fs::path hidden = scratch.Path() / *during.begin();
+  const auto writtenSoFar = fs::file_size(hidden);
+
+  const auto started = std::chrono::steady_clock::now();
+  EXPECT_EQ(storage::safe_write::SaveFile(target, "other", {.stallLimit = 300ms}),
+            "Can't save '" + target + "': another save of this file has not finished");
+  EXPECT_GE(std::chrono::steady_clock::now() - started, 300ms);
+  EXPECT_EQ(scratch.Names(), during);
+  EXPECT_EQ(fs::file_size(hidden), writtenSoFar);
+  EXPECT_EQ(ReadWholeFile(target), "earlier");
+
+  EXPECT_TRUE(running.Kill());
+  EXPECT_EQ(storage::safe_write::SaveFile(target, "other"), std::nullopt);
+  EXPECT_EQ(ReadWholeFile(target), "other");
+  EXPECT_EQ(scratch.Names(), std::set<std::string>{"earlier.file"});
+}
+
+// A reader that closes its end before it has taken everything ends the save with a message; SIGPIPE, which would end
+// the program, is held back while the save writes and not left pending after it.
+TEST(SaveIntoAFifo, AReaderThatGoesAwayEndsTheSaveWithAMessageNotASignal) {
+  TempFolder scratch;
+  const std::string path = scratch.File("fifo");
+  const int status = RunInChild([&] {
+    StalledFifo fifo(path);
+    const auto message = storage::safe_write::SaveFile(path, std::string(100000, 'x'),
+                                                       {.keepGoing =
+                                                            [&] {
+                                                              fifo.CloseReader();
+                                                              return true;
+                                                            },
+                                                        .askInterval = 0ms});
+    if (message != "Can't save '" + path + "': the reader closed it before taking all of the data") return 2;
+    sigset_t pending;
+    sigset_t held;
+    if (sigpending(&pending) != 0 || sigismember(&pending, SIGPIPE) == 1) return 3;
+    if (pthread_sigmask(SIG_BLOCK, nullptr, &held) != 0 || sigismember(&held, SIGPIPE) == 1) return 4;
+    return 0;
+  });
+  EXPECT_EQ(status, 0) << "-1: ended by a signal; 2: another message; 3: SIGPIPE left pending; 4: SIGPIPE left held";
+}
 
 // Targets that are not a plain regular file: the measurement file writes devices, FIFOs and sockets in place; the
 // settings file refuses them and leaves them as they were. Both write hard-linked files in place and refuse folders.
