@@ -81,7 +81,8 @@ class MeasurementSession : public sweep::MeasurementReceiver {
   void Start();
   void Stop() { run_.btnStopClick(); }
   void Reset() { run_.btnResetClick(); }
-  void Save() { files_.btnSaveClick(); }
+  // Save; `keepGoing` is asked while the write waits for a slow reader (see storage::safe_write).
+  void Save(const storage::safe_write::KeepGoing& keepGoing = {}) { files_.btnSaveClick(keepGoing); }
   void Load() { files_.btnLoadClick(); }
   // The program is asked to end: a run ends after its current point.
   void EndAfterThisPoint() { run_.EndAfterThisPoint(); }

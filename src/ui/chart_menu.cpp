@@ -13,8 +13,8 @@
 namespace ui {
 
 ChartMenu::ChartMenu(ChartView& chart, session::MeasurementSession& session, const sweep::SweepView& fields,
-                     QWidget* window)
-    : QMenu(window), chart_(chart), session_(session), fields_(fields) {
+                     FileWriter writer, QWidget* window)
+    : QMenu(window), chart_(chart), session_(session), fields_(fields), writer_(std::move(writer)) {
   setObjectName("ChartMenu1");
   const chart::ChartTools& tools = session_.Tools();
   Readout1 = AddToggle("Readout1", "Readout", tools.ReadoutShown(), [this](bool on) { session_.SetReadoutShown(on); });
@@ -98,13 +98,18 @@ void ChartMenu::ClearReference() {
 
 // The curve on screen with its measured levels, and the reference's levels beside them when there is one.
 void ChartMenu::ExportCsv() {
-  const auto path = ChooseExportFile("Export CSV", {"CSV (*.csv)", "All files (*)"}, ".csv");
-  if (path) ExportCurveCsv(*path, chart::AnalysisPoints(session_.Chart().Points()), session_.Tools().Reference());
+  writer_([this](const storage::safe_write::KeepGoing& keepGoing) {
+    const auto path = ChooseExportFile("Export CSV", {"CSV (*.csv)", "All files (*)"}, ".csv");
+    if (path)
+      ExportCurveCsv(*path, chart::AnalysisPoints(session_.Chart().Points()), session_.Tools().Reference(), keepGoing);
+  });
 }
 
 void ChartMenu::SavePicture() {
-  const auto path = ChooseExportFile("Save picture", {"PNG (*.png)", "PDF (*.pdf)"}, ".png");
-  if (path) SaveChartPicture(chart_, *path);
+  writer_([this](const storage::safe_write::KeepGoing& keepGoing) {
+    const auto path = ChooseExportFile("Save picture", {"PNG (*.png)", "PDF (*.pdf)"}, ".png");
+    if (path) SaveChartPicture(chart_, *path, keepGoing);
+  });
 }
 
 void ChartMenu::UndoZoom() { session_.UndoZoom(); }

@@ -4,7 +4,10 @@
 
 #include <QMenu>
 
+#include <functional>
+
 #include "session/measurement_session.h"
+#include "storage/safe_write.h"
 #include "sweep/sweep_view.h"
 
 class QAction;
@@ -13,13 +16,19 @@ namespace ui {
 
 class ChartView;
 
+// A file write given the question it asks while it waits for a slow reader.
+using FileWrite = std::function<void(const storage::safe_write::KeepGoing&)>;
+// Runs a file write as the window runs all of them: one at a time, answering the user while it waits.
+using FileWriter = std::function<void(const FileWrite&)>;
+
 class ChartMenu : public QMenu {
   Q_OBJECT
 
  public:
-  // The menu of `chart`, acting on `session`; `fields` gives the measurement name for the exports' file names.
-  // Its parent is `window`, which the file dialogs belong to.
-  ChartMenu(ChartView& chart, session::MeasurementSession& session, const sweep::SweepView& fields, QWidget* window);
+  // The menu of `chart`, acting on `session`; `fields` gives the measurement name for the exports' file names, and
+  // `writer` runs their writes. Its parent is `window`, which the file dialogs belong to.
+  ChartMenu(ChartView& chart, session::MeasurementSession& session, const sweep::SweepView& fields, FileWriter writer,
+            QWidget* window);
 
   // Opens the menu at a point of the chart (widget pixels), with only the items that can act there.
   void PopupAt(const QPoint& at);
@@ -41,6 +50,7 @@ class ChartMenu : public QMenu {
   ChartView& chart_;
   session::MeasurementSession& session_;
   const sweep::SweepView& fields_;
+  FileWriter writer_;
   QAction* Readout1;
   QAction* AddMarker1;
   QAction* RemoveMarkers1;

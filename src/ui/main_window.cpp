@@ -17,6 +17,7 @@
 #include <QStatusBar>
 
 #include <algorithm>
+#include <cstdio>
 
 #include "instrument/qt_port_list.h"
 #include "instrument/qt_serial_port.h"
@@ -162,7 +163,8 @@ void TForm1::BuildComponents() {
     controls |= control->geometry();
   Panel1->setMinimumHeight(2 * Panel3->y() + controls.bottom() + 1);
   BuildMenu();
-  ChartMenu1 = new ChartMenu(*Chart1, session_, *this, this);
+  ChartMenu1 = new ChartMenu(
+      *Chart1, session_, *this, [this](const FileWrite& write) { WriteFile(write); }, this);
   SaveDialog1 = MakeMeasurementDialog(this, "SaveDialog1", "Ulozeni dat", QFileDialog::AcceptSave);
   SaveDialog1->selectFile("mereni.dbf");
   OpenDialog1 = MakeMeasurementDialog(this, "OpenDialog1", QString(), QFileDialog::AcceptOpen);
@@ -362,7 +364,31 @@ void TForm1::SetFieldText(sweep::EditField field, const std::string& text) {
   Field(field)->setText(QString::fromStdString(text));
 }
 
+void TForm1::WriteFile(const std::function<void(const storage::safe_write::KeepGoing&)>& write) {
+  if (writing_) return;
+  writing_ = true;
+  const QString statusBefore = statusPanel0_->text();
+  const auto keepGoing = [this] {
+    if (statusPanel0_->text().isEmpty()) SetStatusText(0, "Saving");
+    ProcessPendingEvents();
+    return !quitPending_;
+  };
+  try {
+    write(keepGoing);
+  } catch (const std::exception& error) {
+    writing_ = false;
+    SetStatusText(0, statusBefore.toStdString());
+    // A box would hold up the end the user or the system asked for: the reason goes to standard error instead.
+    if (!quitPending_) throw;
+    std::fprintf(stderr, "%s\n", error.what());
+  }
+  writing_ = false;
+  SetStatusText(0, statusBefore.toStdString());
+  if (quitPending_) close();
+}
+
 void TForm1::btnRunClick() {
+  if (writing_) return;
   // A close asked for during the run takes effect once it has ended, however it ends; an error that ended it is
   // shown first, while the window is still there, and the window closes when the box is dismissed.
   try {
@@ -376,7 +402,9 @@ void TForm1::btnRunClick() {
 
 void TForm1::btnStopClick() { session_.Stop(); }
 
-void TForm1::btnSaveClick() { session_.Save(); }
+void TForm1::btnSaveClick() {
+  WriteFile([this](const storage::safe_write::KeepGoing& keepGoing) { session_.Save(keepGoing); });
+}
 
 void TForm1::Quit1Click() { close(); }
 
@@ -391,9 +419,13 @@ void TForm1::edJmenoChange() {
   Chart1->Refresh();
 }
 
-void TForm1::btnLoadClick() { session_.Load(); }
+void TForm1::btnLoadClick() {
+  if (!writing_) session_.Load();
+}
 
-void TForm1::btnPrintClick() { PrintChart(); }
+void TForm1::btnPrintClick() {
+  if (!writing_) PrintChart();
+}
 
 void TForm1::About1Click() {
   if (aboutForm_) aboutForm_->exec();
@@ -409,8 +441,9 @@ void TForm1::CloseOnRequest() {
 }
 
 void TForm1::closeEvent(QCloseEvent* event) {
-  // During a run the window stays and keeps working; the program ends once the run has ended.
-  if (session_.RunInProgress()) {
+  // During a run the window stays and keeps working; the program ends once the run has ended. A write that waits
+  // for its reader ends at once, and the window with it.
+  if (session_.RunInProgress() || writing_) {
     quitPending_ = true;
     event->ignore();
     return;

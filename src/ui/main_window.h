@@ -3,6 +3,7 @@
 
 #include <QMainWindow>
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -82,6 +83,10 @@ class TForm1 : public QMainWindow, public sweep::SweepView {
   void btnResetClick();
   // The chart on one landscape page of the default printer.
   void PrintChart();
+  // Runs a file write (Save, an export) so that the window answers while the write waits for a slow reader (a FIFO,
+  // a device): Stop and the fields work, and Quit, a close or an end signal ends the write at once and then the
+  // window. One write at a time: Start, Load, Print and another write do nothing meanwhile.
+  void WriteFile(const std::function<void(const storage::safe_write::KeepGoing&)>& write);
   // What a request to end the program from outside (SIGTERM, SIGHUP) does: a run ends after its current point,
   // then the window closes as Quit closes it.
   void CloseOnRequest();
@@ -148,6 +153,7 @@ class TForm1 : public QMainWindow, public sweep::SweepView {
   TAboutForm* aboutForm_ = nullptr;
   bool quitPending_ = false;
   bool shutDown_ = false;
+  bool writing_ = false;
 };
 
 }  // namespace ui

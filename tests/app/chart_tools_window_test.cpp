@@ -3,12 +3,14 @@
 #include <QAction>
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileDialog>
 #include <QImage>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QTest>
+#include <QTimer>
 
 #include <cmath>
 #include <optional>
@@ -18,6 +20,7 @@
 #include "pdf_summary.h"
 #include "chart/chart_tools.h"
 #include "simulator_process.h"
+#include "stalled_fifo.h"
 #include "storage/measurement_format.h"
 #include "temp_folder.h"
 #include "ui/chart_overlay.h"
@@ -135,6 +138,8 @@ class ChartToolsWindowTest : public QObject {
   void TheReadoutFollowsTheCursorUntilItIsSwitchedOff();
   void DraggingAcrossThePlotZoomsAndUndoZoomPutsTheRangeBack();
   void AZoomDuringARunIsTheSpanOfTheNextSweep();
+  void AStalledExportEndsWithAMessageAndTheWindowAnswersMeanwhile();
+  void QuitOrAnEndSignalDuringAStalledWriteEndsItAndTheWindow();
 };
 
 void ChartToolsWindowTest::MarkersSitOnTheCurveAndTheBoxListsThemWithTheirDifference() {
@@ -407,6 +412,60 @@ void ChartToolsWindowTest::AZoomDuringARunIsTheSpanOfTheNextSweep() {
   QCOMPARE(lowest, fmin);
   QVERIFY(highest <= fmax);
   QVERIFY(w.NoNewBoxes());
+}
+
+// A reader that takes nothing holds the export for the stall limit, not for ever, and the window answers meanwhile.
+void ChartToolsWindowTest::AStalledExportEndsWithAMessageAndTheWindowAnswersMeanwhile() {
+  ChartWindow w;
+  w.Load(Triangle(0));
+  StalledFifo fifo(w.folder.File("stalled.csv"));
+  w.answerer.AnswerFileDialog(QString::fromStdString(fifo.Path()));
+  QString statusWhileWaiting;
+  bool stopTaken = false;
+  QTimer::singleShot(1500, [&] {
+    statusWhileWaiting = w.Status(0);
+    w.Find<QPushButton>("btnStop")->click();
+    stopTaken = w.Status(0).isEmpty();
+    w.Find<QLineEdit>("edJmeno")->setText("still answering");
+  });
+  QElapsedTimer clock;
+  clock.start();
+  QVERIFY(w.Choose("ExportCsv1"));
+  const qint64 waited = clock.elapsed();
+  QVERIFY2(waited >= 9000 && waited < 15000, QByteArray::number(waited));
+  QCOMPARE(statusWhileWaiting, QString("Saving"));
+  QVERIFY(stopTaken);
+  QCOMPARE(QString::fromStdString(w.form->Session().Chart().TitleLine0()).trimmed(), QString("still answering"));
+  QCOMPARE(w.answerer.Texts().last(), "Can't save '" + QString::fromStdString(fifo.Path()) +
+                                          "': the reader stopped taking data (nothing taken for 10 s)");
+  QCOMPARE(w.Status(0), QString());
+}
+
+// Quit, and SIGTERM or SIGHUP (CloseOnRequest is what they call), end a write that waits for its reader at once; the
+// window closes without a box and writes its settings.
+void ChartToolsWindowTest::QuitOrAnEndSignalDuringAStalledWriteEndsItAndTheWindow() {
+  for (const bool bySignal : {false, true}) {
+    ChartWindow w;
+    w.Load(Triangle(0));
+    w.Find<QLineEdit>("edJmeno")->setText(bySignal ? "ended by a signal" : "ended by Quit");
+    StalledFifo fifo(w.folder.File("stalled.png"));
+    w.answerer.AnswerFileDialog(QString::fromStdString(fifo.Path()));
+    QTimer::singleShot(500, [&] {
+      if (bySignal) w.form->CloseOnRequest();
+      else w.Find<QAction>("Quit1")->trigger();
+    });
+    QElapsedTimer clock;
+    clock.start();
+    QVERIFY(w.Choose("SavePicture1"));
+    QVERIFY2(clock.elapsed() < 5000, QByteArray::number(clock.elapsed()));
+    QVERIFY(!w.form->isVisible());
+    // The one box is the dialog's question whether to replace the existing name; no error holds up the end.
+    QCOMPARE(w.answerer.Boxes().size(), w.boxesAtStart + 1);
+    QVERIFY(w.answerer.Texts().last().contains("already exists"));
+    w.Close();
+    QVERIFY(ReadWholeFile(w.SettingsPath()).find(bySignal ? "title=ended by a signal" : "title=ended by Quit") !=
+            std::string::npos);
+  }
 }
 
 int main(int argc, char** argv) { return RunWindowTest<ChartToolsWindowTest>(argc, argv); }

@@ -23,7 +23,8 @@ QStringList ModalAnswerer::Texts() const {
 
 void ModalAnswerer::Answer() {
   QWidget* const modal = QApplication::activeModalWidget();
-  if (!modal) return;
+  // A file dialog whose accept is under way is answered already; its overwrite question comes up over it.
+  if (!modal || modal == accepting_) return;
   if (look_ && modal != lastLooked_) {
     lastLooked_ = modal;
     look_(modal);
@@ -50,7 +51,11 @@ void ModalAnswerer::Answer() {
     }
     // Typed into the name field, as a user would; accept() then checks it like a click on the button.
     dialog->findChild<QLineEdit*>("fileNameEdit")->setText(path);
-    QMetaObject::invokeMethod(dialog, "accept");
+    // Queued, so that this answer returns and a question accept() asks (overwrite?) can be answered in turn.
+    accepting_ = dialog;
+    connect(
+        dialog, &QDialog::finished, this, [this] { accepting_ = nullptr; }, Qt::SingleShotConnection);
+    QMetaObject::invokeMethod(dialog, "accept", Qt::QueuedConnection);
   } else if (auto* about = qobject_cast<ui::TAboutForm*>(modal)) {
     if (!aboutCheck_ || aboutCheck_()) about->close();
   }

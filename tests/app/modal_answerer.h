@@ -53,4 +53,5 @@ class ModalAnswerer : public QObject {
   QElapsedTimer readingFor_;
   std::function<void(QWidget*)> look_;
   QWidget* lastLooked_ = nullptr;
+  QPointer<QWidget> accepting_;
 };
