@@ -7,7 +7,7 @@
 #include <string>
 #include <unistd.h>
 
-#include "analysis/filter_figures.h"
+#include "analysis/figure_text.h"
 #include "app/console_view.h"
 #include "instrument/instrument_link.h"
 #include "instrument/qt_port_list.h"
@@ -148,10 +148,11 @@ std::optional<Options> ParseCommandLine(const QStringList& arguments) {
   return options;
 }
 
-void PrintFigures(const app::ConsoleView& view) {
+// The figures of the last whole curve, whose levels were read as `levels` (whole dB from a file, live from a run).
+void PrintFigures(const app::ConsoleView& view, analysis::LevelResolution levels) {
   const std::vector<analysis::Point>& points = view.LastCompleteSweep();
   if (points.empty()) throw common::AppError("No complete sweep to analyse");
-  for (const std::string& line : analysis::FigureLines(analysis::AnalyseResponse(points))) {
+  for (const std::string& line : analysis::FigureLines(analysis::AnalyseResponse(points, levels))) {
     std::printf("%s\n", line.c_str());
   }
 }
@@ -184,7 +185,7 @@ int Run(const Options& options) {
     view.PrintLoadedPoints(true);
     files.btnLoadClick();
     if (view.WarningsShown() != 0) return kError;
-    if (options.format == app::PointFormat::Analysis) PrintFigures(view);
+    if (options.format == app::PointFormat::Analysis) PrintFigures(view, analysis::kWholeDbLevels);
     return kEveryPointAnswered;
   }
 
@@ -208,7 +209,7 @@ int Run(const Options& options) {
     files.btnSaveClick();
   }
   if (view.ErrorsShown() != 0) return kError;
-  if (options.format == app::PointFormat::Analysis) PrintFigures(view);
+  if (options.format == app::PointFormat::Analysis) PrintFigures(view, analysis::kLiveLevels);
   if (gInterrupts > 0) return kInterrupted;
   return timedOut ? kPointTimedOut : kEveryPointAnswered;
 }
