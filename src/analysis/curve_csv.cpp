@@ -69,7 +69,8 @@ std::string CurveCsvText(std::span<const Point> points, std::span<const Point> r
     text += CsvRow(1, point);
     if (!reference.empty()) {
       const auto level = ReferenceLevelAt(sortedReference, point.mhz);
-      text += "," + (level ? FixedText(*level, 3) : std::string());
+      text += ',';
+      if (level) text += FixedText(*level, 3);
     }
     text += '\n';
   }
@@ -93,7 +94,10 @@ CsvCurve ReadCurveCsv(std::string_view text) {
     if (!header) {
       const std::string expected = std::string(kCsvHeader) + "," + kCsvReferenceColumn;
       std::string given;
-      for (std::string_view field : fields) given += (given.empty() ? "" : ",") + std::string(field);
+      for (std::string_view field : fields) {
+        if (!given.empty()) given += ',';
+        given += field;
+      }
       withReference = given == expected;
       if (given != kCsvHeader && !withReference)
         Malformed(lineNumber, "the header is not '" + std::string(kCsvHeader) + "' (with an optional '," +

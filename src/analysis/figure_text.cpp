@@ -51,8 +51,8 @@ class Rows {
       return;
     }
     const std::string value = FixedText(figure->value, decimals) + (unit.empty() ? "" : " " + unit);
-    rows_.push_back({label, value, "\u00b1" + UncertaintyText(figure->uncertainty, decimals),
-                     figure->coarse ? "coarse step" : ""});
+    rows_.push_back(
+        {label, value, "\u00b1" + UncertaintyText(figure->uncertainty, decimals), figure->coarse ? "coarse step" : ""});
   }
   void Add(const std::string& label, const std::string& value) { rows_.push_back({label, value, "", ""}); }
   std::vector<FigureRow> Take() { return std::move(rows_); }
@@ -127,7 +127,7 @@ std::vector<FigureRow> FigureTable(const FilterFigures& figures) {
     rows.Add("-3 dB low", figures.bands[0].lowMhz, kMhzDecimals, "MHz");
     rows.Add("-3 dB high", figures.bands[0].highMhz, kMhzDecimals, "MHz");
     for (const Band& band : figures.bands) {
-      const std::string depth = "-" + std::to_string(band.depthDb) + " dB";
+      const std::string depth = std::to_string(-band.depthDb) + " dB";
       rows.Add(depth + " BW", band.widthKhz, kKhzDecimals, "kHz");
       rows.Add(depth + " centre", band.centreMhz, kMhzDecimals, "MHz");
     }
@@ -135,7 +135,7 @@ std::vector<FigureRow> FigureTable(const FilterFigures& figures) {
     rows.Add("shape 60/6", figures.shape606, kRatioDecimals, "");
   } else {
     for (const Band& band : figures.bands)
-      rows.Add("cut-off -" + std::to_string(band.depthDb) + " dB", Cutoff(figures, band), kMhzDecimals, "MHz");
+      rows.Add("cut-off " + std::to_string(-band.depthDb) + " dB", Cutoff(figures, band), kMhzDecimals, "MHz");
   }
   if (figures.type != FilterType::Bandstop) rows.Add("ripple", figures.rippleDb, kDbDecimals, "dB");
   if (figures.insertionLossDb) rows.Add("insertion loss", figures.insertionLossDb, kDbDecimals, "dB");

@@ -78,6 +78,7 @@ Prepared Prepare(std::span<const Point> points, LevelResolution resolution, cons
     for (const Point& point : SortedByFrequency(options.reference))
       if (!point.missing) reference.push_back(point);
   }
+  ReferenceWalk walk(reference);
   for (const Point& point : sorted) {
     if (point.missing) {
       ++prepared.missing;
@@ -88,7 +89,7 @@ Prepared Prepare(std::span<const Point> points, LevelResolution resolution, cons
       prepared.samples.push_back({point.mhz, point.db, bounds.lo, bounds.hi});
       continue;
     }
-    const auto place = PlaceInReference(reference, point.mhz);
+    const auto place = walk.Place(point.mhz);
     if (!place) {
       prepared.referencePartial = true;
       continue;

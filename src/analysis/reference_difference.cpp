@@ -5,10 +5,11 @@
 
 namespace analysis {
 
-std::optional<ReferencePlace> PlaceInReference(std::span<const Point> reference, double mhz) {
-  // The first reference point beyond mhz; the measured ones around it bound the place.
-  const auto after = std::upper_bound(reference.begin(), reference.end(), mhz,
-                                      [](double f, const Point& p) { return f < p.mhz; });
+namespace {
+
+// The place of mhz given `after`, the first reference point beyond it: the measured points around it bound it.
+std::optional<ReferencePlace> PlaceBefore(std::span<const Point> reference, std::span<const Point>::iterator after,
+                                          double mhz) {
   auto below = after;
   while (below != reference.begin() && (below - 1)->missing) --below;
   if (below == reference.begin()) return std::nullopt;
@@ -18,6 +19,19 @@ std::optional<ReferencePlace> PlaceInReference(std::span<const Point> reference,
   while (above != reference.end() && above->missing) ++above;
   if (above == reference.end()) return std::nullopt;
   return ReferencePlace{&low, &*above, (mhz - low.mhz) / (above->mhz - low.mhz)};
+}
+
+}  // namespace
+
+std::optional<ReferencePlace> PlaceInReference(std::span<const Point> reference, double mhz) {
+  const auto after = std::upper_bound(reference.begin(), reference.end(), mhz,
+                                      [](double f, const Point& p) { return f < p.mhz; });
+  return PlaceBefore(reference, after, mhz);
+}
+
+std::optional<ReferencePlace> ReferenceWalk::Place(double mhz) {
+  while (after_ < reference_.size() && !(mhz < reference_[after_].mhz)) ++after_;
+  return PlaceBefore(reference_, reference_.begin() + static_cast<std::ptrdiff_t>(after_), mhz);
 }
 
 std::optional<double> ReferenceLevelAt(std::span<const Point> reference, double mhz) {

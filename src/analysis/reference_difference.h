@@ -21,6 +21,17 @@ struct ReferencePlace {
 // Nothing outside the reference's span (its first to its last measured point): no level is made up beyond it.
 std::optional<ReferencePlace> PlaceInReference(std::span<const Point> reference, double mhz);
 
+// The same places for frequencies that come in rising order, found in one pass over the reference.
+class ReferenceWalk {
+ public:
+  explicit ReferenceWalk(std::span<const Point> reference) : reference_(reference) {}
+  std::optional<ReferencePlace> Place(double mhz);
+
+ private:
+  std::span<const Point> reference_;
+  std::size_t after_ = 0;  // the first reference point beyond the last frequency placed
+};
+
 // The reference level at `mhz`, interpolated linearly between the measured reference points around it (given in
 // frequency order, see SortedByFrequency); nothing outside the reference's span.
 std::optional<double> ReferenceLevelAt(std::span<const Point> reference, double mhz);

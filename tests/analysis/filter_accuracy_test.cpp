@@ -54,12 +54,12 @@ const std::vector<Shape>& Shapes() {
        10.67, 10.73, 0.015, 0},
       {"Chebyshev 3 poles 0.5 dB", FilterType::Bandpass, Bandpass(Prototype::Chebyshev, 3, 0.5, 0.200), 9.0, 12.5,
        0.220, 0.5},
-      {"Chebyshev 4 poles 3 dB", FilterType::Bandpass, Bandpass(Prototype::Chebyshev, 4, 3, 0.200), 10.0, 11.4,
-       0.200, 3},
-      {"Chebyshev 5 poles 1 dB", FilterType::Bandpass, Bandpass(Prototype::Chebyshev, 5, 1, 0.200), 10.1, 11.3,
-       0.210, 1},
-      {"Chebyshev 6 poles 2 dB", FilterType::Bandpass, Bandpass(Prototype::Chebyshev, 6, 2, 0.200), 10.3, 11.1,
-       0.205, 2},
+      {"Chebyshev 4 poles 3 dB", FilterType::Bandpass, Bandpass(Prototype::Chebyshev, 4, 3, 0.200), 10.0, 11.4, 0.200,
+       3},
+      {"Chebyshev 5 poles 1 dB", FilterType::Bandpass, Bandpass(Prototype::Chebyshev, 5, 1, 0.200), 10.1, 11.3, 0.210,
+       1},
+      {"Chebyshev 6 poles 2 dB", FilterType::Bandpass, Bandpass(Prototype::Chebyshev, 6, 2, 0.200), 10.3, 11.1, 0.205,
+       2},
       {"Chebyshev 8 poles 3.5 dB", FilterType::Bandpass, Bandpass(Prototype::Chebyshev, 8, 3.5, 0.232), 10.4, 11.0,
        0.232, 3.5},
       {"double hump kQ 3 tilt +0.5", FilterType::Bandpass, DoubleHump(3, 0.5), 7.5, 14.5, 0.232, std::nullopt},
@@ -69,10 +69,10 @@ const std::vector<Shape>& Shapes() {
        WithSpurious(Bandpass(Prototype::Butterworth, 5, 0, 0.230), 11.3, 0.030, -50), 9.9, 11.6, 0.230, 0},
       {"low-pass Butterworth 5 poles", FilterType::Lowpass, LowpassResponse(Prototype::Butterworth, 5, 0, 10, 0), 0.5,
        50, 10, 0},
-      {"low-pass Chebyshev 6 poles 1 dB", FilterType::Lowpass, LowpassResponse(Prototype::Chebyshev, 6, 1, 10, 0),
-       0.5, 30, 10, 1},
-      {"high-pass Butterworth 4 poles", FilterType::Highpass, HighpassResponse(Prototype::Butterworth, 4, 0, 10, 0),
-       1, 60, 10, 0},
+      {"low-pass Chebyshev 6 poles 1 dB", FilterType::Lowpass, LowpassResponse(Prototype::Chebyshev, 6, 1, 10, 0), 0.5,
+       30, 10, 1},
+      {"high-pass Butterworth 4 poles", FilterType::Highpass, HighpassResponse(Prototype::Butterworth, 4, 0, 10, 0), 1,
+       60, 10, 0},
       {"notch Butterworth 2 poles", FilterType::Bandstop,
        BandstopResponse(Prototype::Butterworth, 2, 0, kIf, 0.100, 0, -50), 9.7, 11.7, 0.100, std::nullopt},
   };
@@ -169,7 +169,7 @@ class FilterAccuracy : public ::testing::TestWithParam<Reading> {};
 TEST_P(FilterAccuracy, EveryFigureHoldsTheTruthWithinItsUncertainty) {
   for (const Shape& shape : Shapes()) {
     const Truth& truth = TruthOf(shape);
-    for (double fraction : {1.0 / 100, 1.0 / 30, 1.0 / 10, 1.0 / 4, 1.0 / 2}) {
+    for (double fraction : {1.0 / 300, 1.0 / 100, 1.0 / 30, 1.0 / 10, 1.0 / 4, 1.0 / 2}) {
       for (double level : {-45.0, -6.3, 0.0, 25.0}) {
         const Case c{&shape, GetParam(), fraction, level};
         SCOPED_TRACE(Describe(c));
@@ -310,5 +310,23 @@ TEST(FilterResolution, TheCentreOfADoubleHumpStaysAsTheTiltChangesSign) {
   }
 }
 
-}  // namespace
+// A 15 kHz crystal filter swept in 10 and 20 kHz steps, at every phase of the grid: the figures cannot be trusted,
+// and every one of them says so with a finer step that would resolve it.
+TEST(FilterResolution, ACoarseStepIsFlaggedWhereverTheGridFalls) {
+  const Response crystal = BandpassResponse(Prototype::Butterworth, 8, 0, kIf, 0.015, -6);
+  for (double step : {0.010, 0.020}) {
+    for (double phase = 0; phase < 1; phase += 0.125) {
+      SCOPED_TRACE(std::to_string(step) + " MHz, phase " + std::to_string(phase));
+      const auto points = SampleResponse(crystal, 10.6 + phase * step, 10.8, step, Reading::Live);
+      const analysis::FilterFigures figures = analysis::AnalyseResponse(points, analysis::kLiveLevels);
+      EXPECT_TRUE(figures.coarseStep);
+      ASSERT_TRUE(figures.resolvingStepKhz);
+      EXPECT_LT(*figures.resolvingStepKhz, 1.5);
+      EXPECT_TRUE(figures.peakMhz->coarse);
+      EXPECT_TRUE(!figures.bands[0].widthKhz || figures.bands[0].widthKhz->coarse);
+      EXPECT_TRUE(!figures.q3 || figures.q3->coarse);
+    }
+  }
+}
 
+}  // namespace

@@ -42,9 +42,9 @@ Response WithSpurious(Response response, double mhz, double widthMhz, double lev
 // How a sampled level is read.
 enum class Reading {
   Exact,
-  Tenths,      // rounded to 0.1 dB
-  Live,        // rounded to the instrument's 0.061 dB steps
-  WholeDb,     // truncated toward zero to whole dB, as the level table and measurement files keep levels
+  Tenths,   // rounded to 0.1 dB
+  Live,     // rounded to the instrument's 0.061 dB steps
+  WholeDb,  // truncated toward zero to whole dB, as the level table and measurement files keep levels
 };
 
 double Read(double db, Reading reading);
@@ -69,8 +69,7 @@ struct TrueEdges {
   std::optional<double> low;
   std::optional<double> high;
 };
-TrueEdges OutermostCrossings(const Response& response, double fromMhz, double toMhz, double levelDb,
-                             int grid = 200000);
+TrueEdges OutermostCrossings(const Response& response, double fromMhz, double toMhz, double levelDb, int grid = 200000);
 
 // The two crossings of `levelDb` nearest to `mhz` on either side, where the response rises to the level (a notch's
 // edges): scanned outward from `mhz` and bisected.
