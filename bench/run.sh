@@ -21,6 +21,9 @@ echo
 echo "== numeric rules per point, portable and x87 long double (numeric_rules_bench)"
 "$bin/numeric_rules_bench"
 echo
+echo "== filter figures of a whole 20,000-point sweep (analysis_bench)"
+"$bin/analysis_bench"
+echo
 echo "== chart widget alone, offscreen (chart_repaint_bench)"
 "$bin/chart_repaint_bench"
 echo

@@ -8,7 +8,7 @@
 #include <string>
 #include <unistd.h>
 
-#include "analysis/filter_figures.h"
+#include "analysis/figure_text.h"
 #include "app/console_view.h"
 #include "common/app_error.h"
 #include "instrument/instrument_link.h"
@@ -172,9 +172,11 @@ std::optional<Options> ParseCommandLine(const QStringList& arguments) {
   return options;
 }
 
-void PrintFigures(const session::MeasurementSession& session) {
+// The figures of the last whole curve, whose levels were read as `levels` (whole dB from a file, live from a run).
+void PrintFigures(const session::MeasurementSession& session, analysis::LevelResolution levels) {
   if (!session.Tools().HaveWholeCurve()) throw common::AppError("No complete sweep to analyse");
-  for (const std::string& line : analysis::FigureLines(analysis::AnalyseResponse(session.Tools().WholeCurveOrPoints())))
+  for (const std::string& line :
+       analysis::FigureLines(analysis::AnalyseResponse(session.Tools().WholeCurveOrPoints(), levels)))
     std::printf("%s\n", line.c_str());
 }
 
@@ -208,7 +210,7 @@ int Run(const Options& options) {
     view.PrintLoadedPoints(true);
     session.Load();
     if (view.WarningsShown() != 0) return kError;
-    if (options.format == app::PointFormat::Analysis) PrintFigures(session);
+    if (options.format == app::PointFormat::Analysis) PrintFigures(session, analysis::kWholeDbLevels);
     return view.OutputClosed() ? kOutputClosed : kEveryPointAnswered;
   }
 
@@ -230,7 +232,7 @@ int Run(const Options& options) {
     session.Save();
   }
   if (view.ErrorsShown() != 0) return kError;
-  if (options.format == app::PointFormat::Analysis) PrintFigures(session);
+  if (options.format == app::PointFormat::Analysis) PrintFigures(session, analysis::kLiveLevels);
   return EndStatus(view, timedOut);
 }
 

@@ -121,8 +121,15 @@ void ChartTools::SetReadoutAt(std::optional<double> mhz) {
   PointsChanged();
 }
 
+void ChartTools::SetLevelResolution(analysis::LevelResolution resolution) {
+  levels_ = resolution;
+  if (analysisShown_) Analyse();
+  ++overlayRevision_;
+}
+
 void ChartTools::KeepAsReference(std::vector<analysis::Point> curve) {
   reference_ = std::move(curve);
+  referenceLevels_ = levels_;
   if (analysisShown_) Analyse();
   ++curveRevision_;
   ++overlayRevision_;
@@ -147,7 +154,10 @@ void ChartTools::SetShowDifference(bool on) {
 }
 
 double ChartTools::ShownLevel(double mhz, double db) const {
-  return ShowDifference() ? db - analysis::ReferenceLevelAt(reference_, mhz) : db;
+  if (!ShowDifference()) return db;
+  // Beyond the reference's span the curve is drawn against the reference's nearest end level.
+  const double inside = std::clamp(mhz, reference_.front().mhz, reference_.back().mhz);
+  return db - analysis::ReferenceLevelAt(reference_, inside).value_or(0);
 }
 
 std::span<const analysis::Point> ChartTools::Subtracted() const {
@@ -164,7 +174,10 @@ void ChartTools::SetAnalysisShown(bool on) {
 }
 
 void ChartTools::Analyse() {
-  figures_ = analysis::AnalyseResponse(analysis::DifferenceToReference(wholeCurve_, Subtracted()));
+  analysis::AnalysisOptions options;
+  options.reference = Subtracted();
+  options.referenceResolution = referenceLevels_;
+  figures_ = analysis::AnalyseResponse(wholeCurve_, levels_, options);
 }
 
 std::optional<std::pair<std::string, std::string>> ChartTools::PopZoom() {

@@ -64,6 +64,10 @@ class ChartTools {
   void SetReadoutAt(std::optional<double> mhz);
   std::optional<analysis::Point> ReadoutPoint() const { return readout_; }
 
+  // How the levels of the curves to come were read (live levels until told otherwise): the figures' uncertainties
+  // follow from it, and a reference kept later keeps it.
+  void SetLevelResolution(analysis::LevelResolution resolution);
+
   // The reference curve (measured levels), drawn grey under the curve until cleared.
   void KeepAsReference(std::vector<analysis::Point> curve);
   void ClearReference();
@@ -101,6 +105,8 @@ class ChartTools {
   std::optional<double> readoutMhz_;
   std::optional<analysis::Point> readout_;
   std::vector<analysis::Point> reference_;
+  analysis::LevelResolution levels_ = analysis::kLiveLevels;
+  analysis::LevelResolution referenceLevels_ = analysis::kLiveLevels;
   bool showDifference_ = false;
   bool analysisShown_ = false;
   std::vector<analysis::Point> wholeCurve_;

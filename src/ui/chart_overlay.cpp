@@ -75,14 +75,19 @@ QStringList ChartOverlay::AnalysisLines() const {
   QStringList lines;
   lines << (tools_.ShowDifference() ? "Filter analysis, relative to reference" : "Filter analysis");
   if (!figures.peakMhz) return lines << "no curve";
-  lines << QString("peak    %1  %2").arg(Mhz(*figures.peakMhz)).arg(Db(figures.peakDb));
+  lines << QString("peak    %1  %2").arg(Mhz(figures.peakMhz->value)).arg(Db(analysis::ValueOf(figures.peakDb)));
   for (const analysis::Band& band : figures.bands) {
     const QString depth = QString("-%1 dB").arg(band.depthDb).leftJustified(7);
-    if (!band.widthKhz) lines << depth + " not reached";
+    if (!band.widthKhz || !band.centreMhz) lines << depth + " not reached";
     else
-      lines << QString("%1 BW %2 kHz  centre %3").arg(depth).arg(Fixed(band.widthKhz, 3), 11).arg(Mhz(*band.centreMhz));
+      lines << QString("%1 BW %2 kHz  centre %3")
+                   .arg(depth)
+                   .arg(Fixed(band.widthKhz->value, 3), 11)
+                   .arg(Mhz(band.centreMhz->value));
   }
-  lines << QString("Q %1   shape 60/6 %2").arg(Fixed(figures.q3, 2)).arg(Fixed(figures.shape606, 2));
+  lines << QString("Q %1   shape 60/6 %2")
+               .arg(Fixed(analysis::ValueOf(figures.q3), 2))
+               .arg(Fixed(analysis::ValueOf(figures.shape606), 2));
   return lines;
 }
 
@@ -119,8 +124,8 @@ ChartOverlay::Layout ChartOverlay::LayOut(bool withReadout) const {
   }
   if (tools_.AnalysisShown() && tools_.Figures() && tools_.Figures()->peakDb) {
     const analysis::Band& band = tools_.Figures()->bands[0];
-    const double level = *tools_.Figures()->peakDb - band.depthDb;
-    for (const auto& mhz : {band.lowMhz, band.highMhz}) {
+    const double level = tools_.Figures()->peakDb->value - band.depthDb;
+    for (const auto& mhz : {analysis::ValueOf(band.lowMhz), analysis::ValueOf(band.highMhz)}) {
       if (!mhz) continue;
       const QPointF at = Pixel(*mhz, level);
       if (std::isfinite(at.x()) && std::isfinite(at.y()) && area.contains(at.toPoint()))

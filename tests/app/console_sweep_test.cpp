@@ -1,6 +1,7 @@
 // quenrik-sweep against quenrik-sim over a pseudo-terminal: the frames sent, the lines printed, the exit codes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <sstream>
@@ -204,29 +205,31 @@ TEST(Console, SaveThenLoadPrintsTheMeasuredSweep) {
   EXPECT_EQ(missing.err, "File does not exist\n");
 }
 
-// A triangle 0.6 dB/kHz steep each side of 0 dB at 10.5 MHz, from 10.4 to 10.62 MHz in 20 kHz steps: -3 dB lies
-// 5 kHz from the peak, -6 dB 10 kHz, -20 dB 33.3 kHz and -60 dB 100 kHz, on the 10.4 and 10.6 MHz points.
+// Whole-dB levels every kHz from 10.000 to 10.040 MHz: -10 dB at 10.019 to 10.021, one dB lower every two points
+// outward (the curve whose figures tests/analysis works out by hand). The file's levels are whole dB, so the -3 dB
+// crossings lie in the middle of the runs reading -13; a file whose records fall in frequency gives the same figures.
 TEST(Console, AnalysesALoadedFile) {
   Console console;
   std::vector<storage::measurement_format::MeasuredPoint> points;
-  for (int khz = 10400; khz <= 10620; khz += 20) points.push_back({khz, -std::abs(khz - 10500) * 3 / 5});
-  const storage::measurement_format::Bytes bytes = storage::measurement_format::WriteMeasurement(points);
-  const std::string file = console.config.File("triangle.dbf");
-  WriteBytes(file, bytes);
+  for (int i = 0; i <= 40; ++i) points.push_back({10000 + i, -10 - std::abs(i - 20) / 2});
+  const std::string file = console.config.File("staircase.dbf");
+  WriteBytes(file, storage::measurement_format::WriteMeasurement(points));
+  std::reverse(points.begin(), points.end());
+  const std::string descending = console.config.File("descending.dbf");
+  WriteBytes(descending, storage::measurement_format::WriteMeasurement(points));
 
   const ProcessResult result = console.Run({"--load", file, "--analyse"});
   ASSERT_EQ(result.exitCode, 0) << result.err;
-  // A table laid out by hand.
-  // clang-format off
-  EXPECT_EQ(Lines(result.out),
-            (std::vector<std::string>{
-                "peak_mhz=10.500000",     "peak_db=0.0",
-                "bw3_low_mhz=10.495000",  "bw3_high_mhz=10.505000",  "bw3_khz=10.000",  "center3_mhz=10.500000",
-                "bw6_low_mhz=10.490000",  "bw6_high_mhz=10.510000",  "bw6_khz=20.000",  "center6_mhz=10.500000",
-                "bw20_low_mhz=10.466667", "bw20_high_mhz=10.533333", "bw20_khz=66.667", "center20_mhz=10.500000",
-                "bw60_low_mhz=10.400000", "bw60_high_mhz=10.600000", "bw60_khz=200.000", "center60_mhz=10.500000",
-                "q3=1050.00",             "shape_60_6=10.00"}));
-  // clang-format on
+  const std::vector<std::string> lines = Lines(result.out);
+  for (const char* line :
+       {"type=bandpass", "peak_mhz=10.020000", "peak_db=-10.0", "peak_db_uncertainty=1.0", "bw3_low_mhz=10.013500",
+        "bw3_high_mhz=10.026500", "bw3_khz=13.000", "bw3_khz_uncertainty=3.000", "center3_mhz=10.019998",
+        "bw20_khz=not_reached", "q3=770.77", "missing_points=0", "flags="})
+    EXPECT_NE(std::find(lines.begin(), lines.end(), line), lines.end()) << line;
+
+  const ProcessResult reversed = console.Run({"--load", descending, "--analyse"});
+  ASSERT_EQ(reversed.exitCode, 0) << reversed.err;
+  EXPECT_EQ(reversed.out, result.out);
 }
 
 TEST(Console, AnalysesTheLastCompleteSweepOfARun) {
@@ -235,12 +238,11 @@ TEST(Console, AnalysesTheLastCompleteSweepOfARun) {
   const ProcessResult result = console.Run({"--port", sim.DevicePath(), "--fmin", "10", "--fmax", "10.5", "--fstep",
                                             "0.25", "--sweeps", "2", "--timeout", "2000", "--analyse"});
   ASSERT_EQ(result.exitCode, 0) << result.err;
-  // A flat line: the first point is the peak, and no level falls 3 dB below it.
+  // A flat line: the peak is the middle of its flat top, and no level falls 3 dB below it.
   const std::vector<std::string> lines = Lines(result.out);
-  ASSERT_EQ(lines.size(), 20u);
-  EXPECT_EQ(lines[0], "peak_mhz=10.000000");
-  EXPECT_EQ(lines[2], "bw3_low_mhz=not_reached");
-  EXPECT_EQ(lines[19], "shape_60_6=not_reached");
+  for (const char* line :
+       {"type=bandpass", "peak_mhz=10.250000", "bw3_low_mhz=not_reached", "shape_60_6=not_reached", "missing_points=0"})
+    EXPECT_NE(std::find(lines.begin(), lines.end(), line), lines.end()) << line;
 }
 
 // A sweep cut short saves only the points it measured: the file holds exactly those and loads back as them.

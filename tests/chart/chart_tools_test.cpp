@@ -151,16 +151,16 @@ TEST(ChartTools, FiguresAreOfTheLastWholeCurveAsShown) {
   EXPECT_FALSE(tools.Figures()->peakDb);
 
   RunSweep(tools, chart, Sweep(0), 5);
-  EXPECT_EQ(tools.Figures()->peakMhz, 10.2);
+  EXPECT_EQ(analysis::ValueOf(tools.Figures()->peakMhz), 10.2);
   RunSweep(tools, chart, Sweep(-20), 2);
-  EXPECT_EQ(tools.Figures()->peakDb, 0.0);
+  EXPECT_EQ(analysis::ValueOf(tools.Figures()->peakDb), 0.0);
   EXPECT_EQ(tools.WholeCurveOrPoints().size(), 5u);
 
   // Relative to a reference that is the same curve 20 dB down, the whole curve is flat at +20 dB.
   tools.KeepAsReference(chart::AnalysisPoints(Sweep(-20)));
   tools.SetShowDifference(true);
-  EXPECT_DOUBLE_EQ(*tools.Figures()->peakDb, 20);
-  EXPECT_EQ(tools.Figures()->peakMhz, 10.0);
+  EXPECT_DOUBLE_EQ(tools.Figures()->peakDb->value, 20);
+  EXPECT_EQ(analysis::ValueOf(tools.Figures()->peakMhz), 10.2);  // the middle of the flat top
   EXPECT_FALSE(tools.Figures()->bands[0].widthKhz);
 
   tools.SetAnalysisShown(false);
