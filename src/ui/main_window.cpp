@@ -100,7 +100,8 @@ TForm1::TForm1(const FormConfig& config, QWidget* parent)
     : QMainWindow(parent),
       config_(config),
       session_(std::make_unique<instrument::QtSerialPort>(), *this,
-               {config.settingsPath, config.readTimeoutMs, config.portDevices, instrument::CantOpenPortDetail}) {
+               {config.settingsPath, config.readTimeoutMs, config.portDevices,
+                instrument::CantOpenPortDetailFor({instrument::PortAdvice::FrontEnd::Window, config.settingsPath})}) {
   setObjectName("Form1");
   // The program's one configuration file is quenrik.ini. The file dialogs would keep their history in Qt's own
   // settings file (QtProject.conf); Qt's settings are sent where no file can be made, and nothing else uses them.

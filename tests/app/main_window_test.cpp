@@ -742,7 +742,10 @@ void MainWindowTest::PortTroubleShowsTheDeviceTheReasonAndTheRemedy() {
   }
   if (trouble == "held") QVERIFY2(lines[1].contains("quenrik-sweep (process "), qPrintable(lines[1]));
   QVERIFY2(box.detail.contains("\nSerial ports on this machine:"), qPrintable(box.detail));
-  QVERIFY2(lines.last().startsWith("Choose one with the port= key"), qPrintable(box.detail));
+  // The port is chosen in the Options menu first; the settings file is named by its whole path.
+  QVERIFY2(lines.last().startsWith("Choose it in the Options menu, or set port= in the [Settings] section of " +
+                                   QString::fromStdString(w.SettingsPath()) + " while the Quenrik window is closed"),
+           qPrintable(box.detail));
   if (holder) {
     holder->Interrupt();
     QCOMPARE(holder->WaitForExit(std::chrono::seconds(5)), std::optional<int>(130));

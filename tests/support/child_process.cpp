@@ -190,4 +190,12 @@ ProcessResult RunProgram(const std::string& program, const std::vector<std::stri
   return result;
 }
 
+long ProcessNumberOfNoProcess() {
+  const pid_t pid = fork();
+  if (pid == 0) _exit(0);
+  if (pid < 0) throw std::runtime_error("no child process");
+  waitpid(pid, nullptr, 0);
+  return pid;
+}
+
 }  // namespace test_support

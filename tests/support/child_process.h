@@ -97,4 +97,7 @@ struct ProcessResult {
 ProcessResult RunProgram(const std::string& program, const std::vector<std::string>& arguments,
                          const ChildProcess::Options& options, std::chrono::milliseconds limit);
 
+// A process number that a process of this test had and no process has now: the owner of a stale lock file.
+long ProcessNumberOfNoProcess();
+
 }  // namespace test_support
