@@ -333,6 +333,7 @@ void TForm1::ProcessPendingEvents() {
 void TForm1::RepaintNow() { repaint(); }
 
 std::optional<std::string> TForm1::ChooseFile(sweep::FileKind kind, const std::string& proposedName) {
+  if (kind == sweep::FileKind::Open && startUpFile_) return std::exchange(startUpFile_, std::nullopt);
   QFileDialog* dialog = kind == sweep::FileKind::Save ? SaveDialog1 : OpenDialog1;
   if (kind == sweep::FileKind::Save) dialog->selectFile(QString::fromStdString(proposedName));
   auto* const nameEdit = dialog->findChild<QLineEdit*>("fileNameEdit");
@@ -435,6 +436,12 @@ void TForm1::btnResetClick() { session_.Reset(); }
 void TForm1::CloseOnRequest() {
   session_.EndAfterThisPoint();
   close();
+}
+
+void TForm1::LoadFileAtStartUp(const std::string& path) {
+  startUpFile_ = path;
+  RunHandler([this] { session_.Load(); });
+  startUpFile_.reset();
 }
 
 void TForm1::closeEvent(QCloseEvent* event) {

@@ -4,6 +4,7 @@
 #include <QMainWindow>
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -85,6 +86,9 @@ class TForm1 : public QMainWindow, public sweep::SweepView {
   // What a request to end the program from outside (SIGTERM, SIGHUP) does: a run ends after its current point,
   // then the window closes as Quit closes it.
   void CloseOnRequest();
+  // quenrik FILE: loads `path` as Load does when its dialog gives that name (a missing or refused file shows the
+  // same box and changes nothing); an error is shown as a handler's is.
+  void LoadFileAtStartUp(const std::string& path);
 
   // The chart's context menu and the alignment tools' commands.
   void ChartMenuRequested(const QPoint& at);
@@ -178,6 +182,7 @@ class TForm1 : public QMainWindow, public sweep::SweepView {
   session::MeasurementSession session_;
   TAboutForm* aboutForm_ = nullptr;
   bool quitPending_ = false;
+  std::optional<std::string> startUpFile_;  // LoadFileAtStartUp's file, the open dialog's answer without showing it
   bool shutDown_ = false;
 };
 

@@ -9,7 +9,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <fstream>
 #include <stdexcept>
+#include <string>
 
 extern char** environ;
 
@@ -122,6 +124,21 @@ bool ChildProcess::WaitForLines(std::size_t count, std::chrono::milliseconds lim
     if (!Pump(std::chrono::milliseconds(20))) return false;
   }
   return out_.size() >= count;
+}
+
+bool ChildProcess::WaitUntilHandling(int signal, std::chrono::milliseconds limit) {
+  const Clock::time_point deadline = Clock::now() + limit;
+  const std::string status = "/proc/" + std::to_string(pid_) + "/status";
+  while (Clock::now() < deadline) {
+    std::ifstream lines(status);
+    for (std::string line; std::getline(lines, line);) {
+      // SigCgt: the caught signals as a hexadecimal mask, signal n at bit n - 1.
+      if (line.rfind("SigCgt:", 0) == 0 && (std::stoull(line.substr(7), nullptr, 16) >> (signal - 1) & 1) != 0)
+        return true;
+    }
+    if (!Pump(std::chrono::milliseconds(20))) return false;
+  }
+  return false;
 }
 
 void ChildProcess::Signal(int signal) {

@@ -42,6 +42,9 @@ class ChildProcess {
 
   // Reads output until standard output holds `count` lines; false when the time passes or the program ends first.
   bool WaitForLines(std::size_t count, std::chrono::milliseconds limit);
+  // Waits until the program has a handler of its own for `signal` (as /proc/<pid>/status shows it); false when the
+  // time passes or the program ends first.
+  bool WaitUntilHandling(int signal, std::chrono::milliseconds limit);
   // Sends SIGINT, as Ctrl-C in the terminal does.
   void Interrupt() { Signal(SIGINT); }
   // Sends `signal` while the program runs.
