@@ -273,12 +273,12 @@ std::string PortListText(const std::vector<SerialPortEntry>& ports, const PortAd
     for (const std::string& name : port.stableNames) text += "    also " + name + " (stays the same when replugged)\n";
   }
   // The window writes the settings file as it ends, so an edit made while it runs would be lost.
-  const std::string file = "set port= in the [Settings] section of " + advice.settingsPath +
-                           " while the Quenrik window is closed (it writes that file as it ends)";
+  const std::string file = "set port= in the [Settings] section of " + advice.settingsPath;
+  const std::string closed = " while the Quenrik window is closed (it writes that file as it ends).\n";
   if (advice.frontEnd == PortAdvice::FrontEnd::Window) {
-    text += "Choose it in the Options menu, or " + file + ", e.g. port=/dev/ttyUSB0.\n";
+    text += "Choose it in the Options menu, or " + file + ", e.g. port=/dev/ttyUSB0," + closed;
   } else {
-    text += "Choose it with --port, e.g. --port /dev/ttyUSB0, or " + file + ".\n";
+    text += "Choose it with --port, e.g. --port /dev/ttyUSB0, or " + file + closed;
   }
   return text;
 }

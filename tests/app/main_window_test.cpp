@@ -819,7 +819,9 @@ void MainWindowTest::PortTroubleShowsTheDeviceTheReasonAndTheRemedy() {
   QVERIFY2(box.detail.contains("\nSerial ports on this machine:"), qPrintable(box.detail));
   // The port is chosen in the Options menu first; the settings file is named by its whole path.
   QVERIFY2(lines.last().startsWith("Choose it in the Options menu, or set port= in the [Settings] section of " +
-                                   QString::fromStdString(w.SettingsPath()) + " while the Quenrik window is closed"),
+                                   QString::fromStdString(w.SettingsPath()) +
+                                   ", e.g. port=/dev/ttyUSB0, while the "
+                                   "Quenrik window is closed"),
            qPrintable(box.detail));
   if (holder) {
     holder->Interrupt();

@@ -147,12 +147,12 @@ TEST(PortListText, TheAdviceNamesWhereEachFrontEndChoosesAndTheSettingsFile) {
   const std::string list = "Serial ports on this machine:\n"
                            "  /dev/ttyUSB0  FT232R USB UART, made by FTDI, serial number A50285BI\n"
                            "    also /dev/serial/by-id/usb-FTDI-if00-port0 (stays the same when replugged)\n";
-  const std::string file = "set port= in the [Settings] section of " + settings +
-                           " while the Quenrik window is closed (it writes that file as it ends)";
+  const std::string file = "set port= in the [Settings] section of " + settings;
+  const std::string closed = " while the Quenrik window is closed (it writes that file as it ends).\n";
   EXPECT_EQ(instrument::PortListText(ports, {instrument::PortAdvice::FrontEnd::Window, settings}),
-            list + "Choose it in the Options menu, or " + file + ", e.g. port=/dev/ttyUSB0.\n");
+            list + "Choose it in the Options menu, or " + file + ", e.g. port=/dev/ttyUSB0," + closed);
   EXPECT_EQ(instrument::PortListText(ports, {instrument::PortAdvice::FrontEnd::Console, settings}),
-            list + "Choose it with --port, e.g. --port /dev/ttyUSB0, or " + file + ".\n");
+            list + "Choose it with --port, e.g. --port /dev/ttyUSB0, or " + file + closed);
   EXPECT_EQ(instrument::PortListText({}, {instrument::PortAdvice::FrontEnd::Window, settings})
                 .rfind("Serial ports on this machine: none found.\nChoose it in the Options menu, or ", 0),
             0u);
