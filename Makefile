@@ -1,5 +1,5 @@
 # The two commands of the README (make demo, make test), make install and their helpers; each installs what is missing first.
-.PHONY: deps build test test-sanitize test-arm64 demo bench fuzz soak install uninstall format-check
+.PHONY: deps build test test-sanitize test-arm64 demo bench fuzz soak install uninstall deb format-check
 
 # WERROR=1 makes every compiler warning an error (.ci/run builds so); the default build only reports warnings.
 WERROR ?=
@@ -41,6 +41,14 @@ install: deps
 
 uninstall:
 	bash scripts/uninstall.sh build-release/install_manifest.txt
+
+# The Debian package build-release/quenrik_<version>_<arch>.deb from the Release build: CPack's DEB generator, with
+# Depends worked out by dpkg-shlibdeps (dpkg-dev, file); lintian checks it (scripts/check-deb.sh).
+deb:
+	@QUENRIK_EXTRA_PACKAGES="dpkg-dev file lintian" bash scripts/install-deps.sh
+	cmake --preset release
+	cmake --build --preset release
+	cd build-release && cpack -G DEB
 
 # Every fuzz target for FUZZ_SECONDS each (libFuzzer needs clang and its runtime, installed here, not for make test).
 FUZZ_SECONDS ?= 60

@@ -3,9 +3,17 @@
 
 #include <QSerialPortInfo>
 
-#include "instrument/instrument_link.h"
+#include <utility>
+
+#include "storage/qt_settings_location.h"
 
 namespace instrument {
+
+namespace {
+
+PortAdvice ConsoleAdvice() { return {PortAdvice::FrontEnd::Console, storage::SettingsFilePath()}; }
+
+}  // namespace
 
 std::vector<SerialPortEntry> SerialPortsPresent() {
   std::vector<SerialPortEntry> ports;
@@ -21,8 +29,14 @@ std::vector<SerialPortEntry> SerialPortsPresent() {
   return ports;
 }
 
-std::string CantOpenPortDetail(const std::string& portName) {
-  return PortTroubleText(DiagnosePort(DevicePathForPort(portName))) + PortListText(SerialPortsPresent());
+PortTroubleDetail CantOpenPortDetailFor(PortAdvice advice) {
+  return [advice = std::move(advice)](const std::string& portName) {
+    return PortTroubleText(DiagnosePort(DevicePathForPort(portName))) + PortListText(SerialPortsPresent(), advice);
+  };
 }
+
+std::string CantOpenPortDetail(const std::string& portName) { return CantOpenPortDetailFor(ConsoleAdvice())(portName); }
+
+std::string PortListText(const std::vector<SerialPortEntry>& ports) { return PortListText(ports, ConsoleAdvice()); }
 
 }  // namespace instrument

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "instrument/instrument_link.h"
 #include "instrument/port_diagnosis.h"
 
 namespace instrument {
@@ -11,8 +12,12 @@ namespace instrument {
 // Every serial port QSerialPortInfo finds, with its /dev/serial/by-id names.
 std::vector<SerialPortEntry> SerialPortsPresent();
 
-// The detail for "Can't open serial port": the device tried for `portName` (a port name as the settings hold it,
-// or the device path itself), the reason and its remedy, the ports present and how to choose one.
+// The detail for "Can't open serial port" in a front end: the device tried (a port name as the settings hold it, or
+// the device path itself), the reason and its remedy, the ports present and how to choose one there.
+PortTroubleDetail CantOpenPortDetailFor(PortAdvice advice);
+
+// quenrik-sweep's detail and port list: the advice names --port and the settings file storage::SettingsFilePath().
 std::string CantOpenPortDetail(const std::string& portName);
+std::string PortListText(const std::vector<SerialPortEntry>& ports);
 
 }  // namespace instrument

@@ -84,6 +84,8 @@ class MeasurementSession : public sweep::MeasurementReceiver {
   // Save; `keepGoing` is asked while the write waits for a slow reader (see storage::safe_write).
   void Save(const storage::safe_write::KeepGoing& keepGoing = {}) { files_.btnSaveClick(keepGoing); }
   void Load() { files_.btnLoadClick(); }
+  // Load of a file named without the dialog (the window's command line).
+  void LoadFile(const std::string& path) { files_.LoadFile(path); }
   // The program is asked to end: a run ends after its current point.
   void EndAfterThisPoint() { run_.EndAfterThisPoint(); }
   bool RunInProgress() const { return run_.InProgress(); }

@@ -59,10 +59,13 @@ void MeasurementCommands::btnSaveClick(const safe_write::KeepGoing& keepGoing) {
 
 void MeasurementCommands::btnLoadClick() {
   const auto path = view_.ChooseFile(sweep::FileKind::Open, "");
-  if (!path) return;
+  if (path) LoadFile(*path);
+}
+
+void MeasurementCommands::LoadFile(const std::string& path) {
   view_.SetStatusText(0, "Loading");
   view_.RepaintNow();
-  const auto bytes = measurement_file::ReadStart(*path, measurement_format::kLargestUsefulFile);
+  const auto bytes = measurement_file::ReadStart(path, measurement_format::kLargestUsefulFile);
   if (!bytes) {
     view_.ShowMessageBox("File does not exist", "Error", sweep::MessageStyle::Warning);
     view_.SetStatusText(0, "");
@@ -70,7 +73,7 @@ void MeasurementCommands::btnLoadClick() {
   }
   const MeasurementSlots file = measurement_format::ReadMeasurement(*bytes);
   if (file.problem != ReadProblem::None) {
-    view_.ShowMessageBox(RefusedFileMessage(*path, file), "Error", sweep::MessageStyle::Warning);
+    view_.ShowMessageBox(RefusedFileMessage(path, file), "Error", sweep::MessageStyle::Warning);
     view_.SetStatusText(0, "");
     return;
   }

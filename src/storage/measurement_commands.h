@@ -23,10 +23,12 @@ class MeasurementCommands {
   // safe_write::kStallLimit. A failure to write, or a false from keepGoing, raises AppError naming the file; an
   // earlier file of that name is then left as it was.
   void btnSaveClick(const safe_write::KeepGoing& keepGoing = {});
-  // Load: puts the file's first and last frequency into edFmin and edFmax, applies the range, fills KhzTable and
+  // Load: the file the open dialog gives, loaded by LoadFile; nothing when the dialog is cancelled.
+  void btnLoadClick();
+  // Puts the file's first and last frequency into edFmin and edFmax, applies the range, fills KhzTable and
   // LevelTable, leaves PointCount at the number of points drawn, and ends a sweep that is still finishing.
   // A file that cannot be opened, or that the reader refuses, is reported and changes nothing.
-  void btnLoadClick();
+  void LoadFile(const std::string& path);
 
  private:
   void Store(const measurement_format::MeasurementSlots& file);

@@ -27,10 +27,14 @@ class InProgressMark {
 
 }  // namespace
 
-std::string UnmeasurableRangeMessage(std::int32_t pointCount) {
+std::string UnmeasurableRangeMessage(double fmin, double fmax, double fstep) {
+  const std::int32_t pointCount = numeric_rules::PointCount(fmin, fmax, fstep);
   if (pointCount < 1) return "The range gives no point to measure: check Fmin, Fmax and Fstep";
-  return "The range gives " + std::to_string(pointCount) + " points; a sweep holds at most " +
-         std::to_string(kLevelTableSize);
+  // PointCount stops at 2,147,483,647: a (positive) quotient of 2^31 or more, or an infinite one, gives more.
+  const numeric_rules::Extended quotient = numeric_rules::PointCountQuotient(fmin, fmax, fstep);
+  const bool beyondCount = quotient.IsInfinity() || quotient.Exponent() >= 31;
+  const std::string count = beyondCount ? "more than 2,147,483,647" : std::to_string(pointCount);
+  return "The range gives " + count + " points; a sweep holds at most " + std::to_string(kLevelTableSize);
 }
 
 SweepRun::SweepRun(RangeSettings& range, SweepState& state, MeasuringInstrument& instrument, SweepView& view,
@@ -96,7 +100,7 @@ void SweepRun::RefuseUnmeasurableFields() const {
   if (!fmin || !fmax || !fstep) return;
   if (*fstep == 0 && *fmax != *fmin) return;  // the division error is raised by the sweep itself
   const std::int32_t count = numeric_rules::PointCount(*fmin, *fmax, *fstep);
-  if (!Measurable(count)) throw common::AppError(UnmeasurableRangeMessage(count));
+  if (!Measurable(count)) throw common::AppError(UnmeasurableRangeMessage(*fmin, *fmax, *fstep));
 }
 
 std::int32_t SweepRun::CountPointsOrEndRun() {
@@ -105,7 +109,7 @@ std::int32_t SweepRun::CountPointsOrEndRun() {
   if (!Measurable(count)) {
     // The range was changed during the run; end it as Stop would and say why.
     btnStopClick();
-    throw common::AppError(UnmeasurableRangeMessage(count));
+    throw common::AppError(UnmeasurableRangeMessage(range_.Fmin, range_.Fmax, range_.Fstep));
   }
   return count;
 }

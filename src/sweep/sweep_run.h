@@ -53,7 +53,8 @@ double ReadLevel(MeasuringInstrument& instrument, SweepState& state, SweepView& 
 
 // The message that ends a run whose instrument on `lineName` did not answer kTimedOutPointsToGiveUp points in a row.
 std::string NoAnswerMessage(const std::string& lineName);
-// The message for a range that gives no point or more points than the level table holds.
-std::string UnmeasurableRangeMessage(std::int32_t pointCount);
+// The message for a range that gives no point or more points than the level table holds; a count beyond what an
+// int32 holds is said as "more than 2,147,483,647".
+std::string UnmeasurableRangeMessage(double fmin, double fmax, double fstep);
 
 }  // namespace sweep

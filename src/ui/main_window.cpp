@@ -97,7 +97,8 @@ TForm1::TForm1(const FormConfig& config, QWidget* parent)
     : QMainWindow(parent),
       config_(config),
       session_(std::make_unique<instrument::QtSerialPort>(), *this,
-               {config.settingsPath, config.readTimeoutMs, config.portDevices, instrument::CantOpenPortDetail}) {
+               {config.settingsPath, config.readTimeoutMs, config.portDevices,
+                instrument::CantOpenPortDetailFor({instrument::PortAdvice::FrontEnd::Window, config.settingsPath})}) {
   setObjectName("Form1");
   // The program's one configuration file is quenrik.ini. The file dialogs would keep their history in Qt's own
   // settings file (QtProject.conf); Qt's settings are sent where no file can be made, and nothing else uses them.
@@ -438,6 +439,10 @@ void TForm1::btnResetClick() { session_.Reset(); }
 void TForm1::CloseOnRequest() {
   session_.EndAfterThisPoint();
   close();
+}
+
+void TForm1::LoadFileAtStartUp(const std::string& path) {
+  RunHandler([&] { session_.LoadFile(path); });
 }
 
 void TForm1::closeEvent(QCloseEvent* event) {

@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "session/measurement_session.h"
@@ -90,6 +91,9 @@ class TForm1 : public QMainWindow, public sweep::SweepView {
   // What a request to end the program from outside (SIGTERM, SIGHUP) does: a run ends after its current point,
   // then the window closes as Quit closes it.
   void CloseOnRequest();
+  // quenrik FILE: loads `path` as Load does when its dialog gives that name (a missing or refused file shows the
+  // same box and changes nothing); an error is shown as a handler's is.
+  void LoadFileAtStartUp(const std::string& path);
 
  protected:
   void closeEvent(QCloseEvent* event) override;

@@ -161,6 +161,9 @@ class MainWindowTest : public QObject {
   void StartReopensAPortLostToAHangUp();
   void EndSignalDuringARunEndsItAfterThePointAndWritesTheSettings();
   void ProgramEndsOnSigtermWithStatusZeroAndTheSettingsWritten();
+  void EndSignalDuringTheStartUpBoxEndsWithStatusZeroAndTheSettingsWritten();
+  void AFileOnTheCommandLineIsLoadedOnceTheWindowIsUp();
+  void LoadFileAtStartUpLoadsAsLoadDoes();
   void LoadOfAMissingNameSaysFileDoesNotExist();
   void TheOpenDialogSelectsTheOfferedNameAndLeavesNoPopup();
   void QuitPendingThenAnErrorIsShownBeforeTheWindowCloses();
@@ -540,6 +543,78 @@ void MainWindowTest::ProgramEndsOnSigtermWithStatusZeroAndTheSettingsWritten() {
   QVERIFY(again.Open(sim.DevicePath()));
 }
 
+// The program as a user starts it, without a display but with Qt's options naming one (an unread -platform would
+// end it at once on the missing X display): the settings name a port that is missing, so "Can't open serial port" is
+// up while the window is built. SIGTERM then closes the box, and the program ends with status 0, settings written.
+void MainWindowTest::EndSignalDuringTheStartUpBoxEndsWithStatusZeroAndTheSettingsWritten() {
+  TempFolder home;
+  std::ofstream(home.File("quenrik.ini")) << "[Settings]\ntitle=from the file\nport=" << home.File("ttyUSB9") << "\n";
+  ChildProcess window(QUENRIK_WINDOW,
+                      {"-platform", "offscreen", "-style", "fusion", "-reverse", "-qwindowtitle", "Quenrik test"},
+                      {{"HOME", home.Path()},
+                       {"XDG_CONFIG_HOME", home.Path()},
+                       {"QT_QPA_PLATFORM", "xcb"},
+                       {"DISPLAY", ""},
+                       {"WAYLAND_DISPLAY", ""}});
+  QVERIFY(window.WaitUntilHandling(SIGTERM, std::chrono::seconds(20)));
+  // Time for the box to come up; a signal that came before it closes it all the same.
+  QTest::qWait(500);
+  window.Signal(SIGTERM);
+  QCOMPARE(window.WaitForExit(std::chrono::seconds(20)), std::optional<int>(0));
+  const std::string written = ReadWholeFile(home.File("quenrik.ini"));
+  // Written back in the program's own form, with the keys the file lacked.
+  QVERIFY2(written.find("title=from the file\n") != std::string::npos, written.c_str());
+  QVERIFY2(written.find("\n[Range]\nfmin=") != std::string::npos, written.c_str());
+}
+
+// quenrik FILE, as the desktop entry starts it: the file's range and points are the window's once it is up, as the
+// settings written at the end show.
+void MainWindowTest::AFileOnTheCommandLineIsLoadedOnceTheWindowIsUp() {
+  SimulatorProcess sim({"--model", "flat"});
+  TempFolder home;
+  std::ofstream(home.File("quenrik.ini"))
+      << "[Settings]\nport=" << sim.DevicePath() << "\n[Range]\nfmin=1\nfmax=2\nfreqstep=0.5\n";
+  const std::string file = home.File("filter 1.dbf");
+  WriteBytes(file, storage::measurement_format::WriteMeasurement(
+                       std::vector<storage::measurement_format::MeasuredPoint>{{10600, -40}, {10800, -41}}));
+  ChildProcess window(QUENRIK_WINDOW, {file},
+                      {{"HOME", home.Path()}, {"XDG_CONFIG_HOME", home.Path()}, {"QT_QPA_PLATFORM", "offscreen"}});
+  QVERIFY(window.WaitUntilHandling(SIGTERM, std::chrono::seconds(20)));
+  QTest::qWait(1000);
+  window.Signal(SIGTERM);
+  QCOMPARE(window.WaitForExit(std::chrono::seconds(20)), std::optional<int>(0));
+  const std::string written = ReadWholeFile(home.File("quenrik.ini"));
+  QVERIFY2(written.find("fmin=10.6\nfmax=10.8\n") != std::string::npos, written.c_str());
+}
+
+void MainWindowTest::LoadFileAtStartUpLoadsAsLoadDoes() {
+  ModalAnswerer answerer;
+  WindowFixture w;
+  const std::string file = w.folder.File("loaded.dbf");
+  WriteBytes(file,
+             storage::measurement_format::WriteMeasurement(
+                 std::vector<storage::measurement_format::MeasuredPoint>{{10600, -40}, {10700, -6}, {10800, -41}}));
+  w.WriteSettings("/dev/null", "fmin=1\nfmax=2\nfreqstep=0.5\n");
+  w.Open();
+  w.form->LoadFileAtStartUp(file);
+  // No dialog: only the start-up box of the missing port was shown.
+  QCOMPARE(answerer.Texts(), QStringList{"Can't open serial port"});
+  QCOMPARE(w.Text("edFmin"), QString("10.6"));
+  QCOMPARE(w.Text("edFmax"), QString("10.8"));
+  QCOMPARE(static_cast<int>(w.form->Session().Chart().Points().size()), 3);
+  QCOMPARE(w.FileCommands(), QString("E-EE-E"));
+  // A missing file and a folder show Load's own box and change nothing; the next Load asks its dialog again.
+  for (const std::string& refused : {w.folder.File("missing.dbf"), w.folder.Path().string()}) {
+    w.form->LoadFileAtStartUp(refused);
+    QCOMPARE(answerer.Boxes().back().text, QString("File does not exist"));
+    QCOMPARE(answerer.Boxes().back().caption, QString("Error"));
+    QCOMPARE(static_cast<int>(w.form->Session().Chart().Points().size()), 3);
+  }
+  answerer.AnswerFileDialog(QString::fromStdString(w.folder.File("missing.dbf")));
+  w.Find<QPushButton>("btnLoad")->click();
+  QCOMPARE(answerer.Boxes().size(), std::size_t{4});
+}
+
 void MainWindowTest::LoadOfAMissingNameSaysFileDoesNotExist() {
   ModalAnswerer answerer;
   WindowFixture w;
@@ -742,7 +817,12 @@ void MainWindowTest::PortTroubleShowsTheDeviceTheReasonAndTheRemedy() {
   }
   if (trouble == "held") QVERIFY2(lines[1].contains("quenrik-sweep (process "), qPrintable(lines[1]));
   QVERIFY2(box.detail.contains("\nSerial ports on this machine:"), qPrintable(box.detail));
-  QVERIFY2(lines.last().startsWith("Choose one with the port= key"), qPrintable(box.detail));
+  // The port is chosen in the Options menu first; the settings file is named by its whole path.
+  QVERIFY2(lines.last().startsWith("Choose it in the Options menu, or set port= in the [Settings] section of " +
+                                   QString::fromStdString(w.SettingsPath()) +
+                                   ", e.g. port=/dev/ttyUSB0, while the "
+                                   "Quenrik window is closed"),
+           qPrintable(box.detail));
   if (holder) {
     holder->Interrupt();
     QCOMPARE(holder->WaitForExit(std::chrono::seconds(5)), std::optional<int>(130));

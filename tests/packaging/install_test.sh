@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs the build into a temporary prefix and checks the package's parts: stripped programs that answer --help
-# and --version, manual pages man renders without warnings, a valid desktop entry and AppStream metadata, the
-# licence; then uninstalls and checks nothing is left. Usage: install_test.sh BUILD_DIR SOURCE_DIR
+# and --version, compressed manual pages man renders without warnings, a valid desktop entry and AppStream metadata,
+# the licence, the Debian copyright file and compressed changelog; then uninstalls and checks nothing is left.
+# Usage: install_test.sh BUILD_DIR SOURCE_DIR
 set -euo pipefail
 build=$1
 source=$2
@@ -21,7 +22,7 @@ for program in quenrik quenrik-sweep quenrik-sim; do
   QT_QPA_PLATFORM=offscreen "$prefix/bin/$program" --help >"$work/help.txt" || fail "$program --help did not exit 0"
   [ -s "$work/help.txt" ] || fail "$program --help printed nothing on standard output"
 
-  page=$prefix/share/man/man1/$program.1
+  page=$prefix/share/man/man1/$program.1.gz
   [ -f "$page" ] || fail "no manual page $page"
   warnings=$(MANWIDTH=80 man --warnings -l "$page" 2>&1 >"$work/page.txt")
   [ -z "$warnings" ] || fail "man -l $page warns: $warnings"
@@ -36,6 +37,8 @@ appstreamcli validate --no-net "$prefix/share/metainfo/org.quenrik.Quenrik.metai
   || { cat "$work/appstream.txt"; fail "appstreamcli validate"; }
 [ -f "$prefix/share/icons/hicolor/scalable/apps/quenrik.svg" ] || fail "no icon"
 cmp -s "$prefix/share/doc/quenrik/LICENSE" "$source/LICENSE" || fail "LICENSE not installed"
+cmp -s "$prefix/share/doc/quenrik/copyright" "$source/packaging/debian/copyright" || fail "copyright not installed"
+zcmp -s "$prefix/share/doc/quenrik/changelog.gz" "$source/packaging/debian/changelog" || fail "changelog.gz not installed"
 
 bash "$source/scripts/uninstall.sh" "$work/manifest.txt" >/dev/null
 left=$(find "$prefix" -type f)

@@ -242,6 +242,21 @@ TEST(MeasurementLoad, TalksToTheViewInOrder) {
   EXPECT_EQ(f.range.Fmax, 10.705);
 }
 
+// The start-up load of a file named on the command line: no dialog, the same steps and the same box for a missing file.
+TEST(MeasurementLoad, LoadFileTakesAGivenPathWithoutTheDialog) {
+  Fixture f;
+  WriteBytes(f.folder.File("two.dbf"), WriteMeasurement(std::vector<MeasuredPoint>{{10695, -45}, {10705, -12}}));
+  f.commands.LoadFile(f.folder.File("two.dbf"));
+  EXPECT_EQ(f.view.log, (std::vector<std::string>{"SetStatusText(0,Loading)", "RepaintNow", "ClearPlot", "ApplyRange",
+                                                  "SetStatusText(0,)"}));
+  EXPECT_EQ(f.range.Fmin, 10.695);
+  EXPECT_EQ(f.range.Fmax, 10.705);
+  const Observed before = Observe(f);
+  f.commands.LoadFile(f.folder.File("missing.dbf"));
+  EXPECT_TRUE(Observe(f) == before);
+  EXPECT_EQ(f.view.messages, (std::vector<std::pair<std::string, std::string>>{{"File does not exist", "Error"}}));
+}
+
 TEST(MeasurementLoad, CancelAMissingFileOrAFolderChangeNothing) {
   for (const char* name : {"", "missing.dbf", "folder.dbf"}) {
     Fixture f;

@@ -9,7 +9,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <fstream>
 #include <stdexcept>
+#include <string>
 
 extern char** environ;
 
@@ -124,6 +126,21 @@ bool ChildProcess::WaitForLines(std::size_t count, std::chrono::milliseconds lim
   return out_.size() >= count;
 }
 
+bool ChildProcess::WaitUntilHandling(int signal, std::chrono::milliseconds limit) {
+  const Clock::time_point deadline = Clock::now() + limit;
+  const std::string status = "/proc/" + std::to_string(pid_) + "/status";
+  while (Clock::now() < deadline) {
+    std::ifstream lines(status);
+    for (std::string line; std::getline(lines, line);) {
+      // SigCgt: the caught signals as a hexadecimal mask, signal n at bit n - 1.
+      if (line.rfind("SigCgt:", 0) == 0 && (std::stoull(line.substr(7), nullptr, 16) >> (signal - 1) & 1) != 0)
+        return true;
+    }
+    if (!Pump(std::chrono::milliseconds(20))) return false;
+  }
+  return false;
+}
+
 void ChildProcess::Signal(int signal) {
   if (!exited_) kill(pid_, signal);
 }
@@ -188,6 +205,14 @@ ProcessResult RunProgram(const std::string& program, const std::vector<std::stri
   result.err = child.ErrBytes();
   result.cpuSeconds = child.CpuSeconds();
   return result;
+}
+
+long ProcessNumberOfNoProcess() {
+  const pid_t pid = fork();
+  if (pid == 0) _exit(0);
+  if (pid < 0) throw std::runtime_error("no child process");
+  waitpid(pid, nullptr, 0);
+  return pid;
 }
 
 }  // namespace test_support

@@ -42,6 +42,9 @@ class ChildProcess {
 
   // Reads output until standard output holds `count` lines; false when the time passes or the program ends first.
   bool WaitForLines(std::size_t count, std::chrono::milliseconds limit);
+  // Waits until the program has a handler of its own for `signal` (as /proc/<pid>/status shows it); false when the
+  // time passes or the program ends first.
+  bool WaitUntilHandling(int signal, std::chrono::milliseconds limit);
   // Sends SIGINT, as Ctrl-C in the terminal does.
   void Interrupt() { Signal(SIGINT); }
   // Sends `signal` while the program runs.
@@ -96,5 +99,8 @@ struct ProcessResult {
 // Runs a program to its end, at most `limit` (it is then killed), and gives its output and exit code.
 ProcessResult RunProgram(const std::string& program, const std::vector<std::string>& arguments,
                          const ChildProcess::Options& options, std::chrono::milliseconds limit);
+
+// A process number that a process of this test had and no process has now: the owner of a stale lock file.
+long ProcessNumberOfNoProcess();
 
 }  // namespace test_support

@@ -19,6 +19,7 @@
 #include <cerrno>
 #include <cstddef>
 #include <iterator>
+#include <system_error>
 
 namespace test_support {
 
@@ -52,6 +53,22 @@ bool BecomeNobody() {
   const uid_t uid = nobody ? nobody->pw_uid : 65534;
   const gid_t gid = nobody ? nobody->pw_gid : 65534;
   return setgroups(0, nullptr) == 0 && setgid(gid) == 0 && setuid(uid) == 0;
+}
+
+std::optional<std::string> CopyForAnyUser(const std::string& program, const std::filesystem::path& folder) {
+  namespace fs = std::filesystem;
+  for (fs::path above = folder.parent_path(); !above.empty(); above = above.parent_path()) {
+    std::error_code error;
+    if ((fs::status(above, error).permissions() & fs::perms::others_exec) == fs::perms::none) return std::nullopt;
+    if (above == above.root_path()) break;
+  }
+  const fs::path copy = folder / fs::path(program).filename();
+  fs::copy_file(program, copy, fs::copy_options::overwrite_existing);
+  const fs::perms open = fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec | fs::perms::others_read |
+                         fs::perms::others_exec;
+  fs::permissions(folder, open);
+  fs::permissions(copy, open);
+  return copy.string();
 }
 
 bool LimitFileSize(std::uint64_t bytes) {

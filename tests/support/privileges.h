@@ -5,7 +5,10 @@
 #include <sys/types.h>
 
 #include <cstdint>
+#include <filesystem>
 #include <functional>
+#include <optional>
+#include <string>
 #include <vector>
 
 namespace test_support {
@@ -19,6 +22,11 @@ bool DropRootRights();
 // program it starts: for a test that needs a user other than the owner of root's files and devices. Anyone else stays
 // who they are. False when refused.
 bool BecomeNobody();
+
+// For a program started as "nobody": a copy of `program` in `folder` that any user may run (the folder is opened to
+// all), since the build folder may lie where only its owner may enter (root's home, a private temporary folder).
+// Nothing when a folder above `folder` is closed to other users too; the test then skips, saying why.
+std::optional<std::string> CopyForAnyUser(const std::string& program, const std::filesystem::path& folder);
 
 // Limits the size of any file this process or a program it starts writes to `bytes`; a write past it fails (the
 // signal that would otherwise end the process is ignored, and that survives exec). False when refused.

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <string>
 #include <vector>
 
 #include "fake_instrument.h"
@@ -219,20 +220,32 @@ TEST(SweepRun, StartDuringARunIsIgnored) {
 }
 
 TEST(SweepRun, UnmeasurableRangesAreRefusedBeforeAnythingChanges) {
+  const std::string noPoint = "The range gives no point to measure: check Fmin, Fmax and Fstep";
+  const std::string atMost = " points; a sweep holds at most 20000";
   const struct {
     const char* fmin;
     const char* fmax;
     const char* fstep;
+    std::string message;
   } rows[] = {
-      {"10.8", "10.6", "0.1"},  // no point
-      {"10.6", "10.8", "-0.1"},
-      {"5", "5", "0"},        // 0 / 0
-      {"1", "150", "0.001"},  // 149,001 points
+      {"10.8", "10.6", "0.1", noPoint},
+      {"10.6", "10.8", "-0.1", noPoint},
+      {"5", "5", "0", noPoint},  // 0 / 0
+      {"1", "150", "0.001", "The range gives 149001" + atMost},
+      // The largest count PointCount holds is said as it is; one more, or far more, is said as beyond it.
+      {"0", "2147483645", "1", "The range gives 2147483647" + atMost},
+      {"0", "2147483646", "1", "The range gives more than 2,147,483,647" + atMost},
+      {"1", "150", "1e-300", "The range gives more than 2,147,483,647" + atMost},
   };
   for (const auto& row : rows) {
     Fixture f;
     f.view.SetRange(row.fmin, row.fmax, row.fstep);
-    EXPECT_THROW(f.run.btnRunClick(), common::AppError) << row.fmin << " " << row.fmax << " " << row.fstep;
+    try {
+      f.run.btnRunClick();
+      ADD_FAILURE() << "refused no range " << row.fmin << " " << row.fmax << " " << row.fstep;
+    } catch (const common::AppError& error) {
+      EXPECT_EQ(error.what(), row.message);
+    }
     EXPECT_TRUE(f.view.log.empty());
     EXPECT_FALSE(f.state.Running);
     EXPECT_TRUE(f.instrument.sent.empty());

@@ -165,9 +165,11 @@ class PrivateCups {
   QString Socket() const { return QString::fromStdString(folder_.File("cups.sock")); }
   QString JobFolder() const { return QString::fromStdString(folder_.File("jobs")); }
 
-  // Runs a CUPS administration command (lpadmin, cupsreject, ...) against this server; true when it succeeded.
+  // Runs a CUPS administration command (lpadmin, cupsreject, ...) against this server; true when it succeeded. They
+  // live in /usr/sbin, which an ordinary user's PATH often lacks.
   bool Admin(const QString& command) const {
-    const QString line = "CUPS_SERVER='" + Socket() + "' timeout 10 " + command + " >/dev/null 2>&1";
+    const QString line = "CUPS_SERVER='" + Socket() + "' PATH=\"$PATH:/usr/sbin:/sbin\" timeout 10 " + command +
+                         " >/dev/null 2>&1";
     return std::system(line.toLocal8Bit().constData()) == 0;
   }
 
