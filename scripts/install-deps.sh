@@ -10,7 +10,7 @@ packages=(
   python3 python3-dbfread
   libqt6svg6
   man-db groff-base desktop-file-utils appstream binutils
-  libcups2-dev cups-daemon cups-client
+  libcups2-dev cups-daemon cups-client poppler-utils
   clang-format
 )
 if [ "${QUENRIK_EXTRA_PACKAGES:-}" != "" ]; then

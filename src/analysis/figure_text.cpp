@@ -43,21 +43,39 @@ class Lines {
   std::vector<std::string> lines_;
 };
 
+// The rows of the table; with the figures before, each figure's change since them.
 class Rows {
  public:
-  void Add(const std::string& label, const std::optional<Figure>& figure, int decimals, const std::string& unit) {
+  using Pick = std::optional<Figure> (*)(const FilterFigures&);
+
+  Rows(const FilterFigures& figures, const FilterFigures* previous) : figures_(figures), previous_(previous) {}
+
+  void Add(const std::string& label, const std::optional<Figure>& figure, int decimals, const std::string& unit,
+           const std::optional<Figure>& before = std::nullopt) {
     if (!figure) {
-      rows_.push_back({label, "not reached", "", ""});
+      rows_.push_back({label, "not reached", "", "", ""});
       return;
     }
     const std::string value = FixedText(figure->value, decimals) + (unit.empty() ? "" : " " + unit);
-    rows_.push_back(
-        {label, value, "\u00b1" + UncertaintyText(figure->uncertainty, decimals), figure->coarse ? "coarse step" : ""});
+    std::string change;
+    if (before) {
+      const std::string delta = FixedText(figure->value - before->value, decimals);
+      change = "(" + (delta.front() == '-' ? delta : "+" + delta) + ")";
+    }
+    rows_.push_back({label, value, "\u00b1" + UncertaintyText(figure->uncertainty, decimals), change,
+                     figure->coarse ? "coarse step" : ""});
   }
-  void Add(const std::string& label, const std::string& value) { rows_.push_back({label, value, "", ""}); }
+  // A figure picked from the figures, and its change since the figures before when they are of the same type.
+  void Add(const std::string& label, Pick pick, int decimals, const std::string& unit) {
+    const bool comparable = previous_ != nullptr && previous_->type == figures_.type;
+    Add(label, pick(figures_), decimals, unit, comparable ? pick(*previous_) : std::nullopt);
+  }
+  void Add(const std::string& label, const std::string& value) { rows_.push_back({label, value, "", "", ""}); }
   std::vector<FigureRow> Take() { return std::move(rows_); }
 
  private:
+  const FilterFigures& figures_;
+  const FilterFigures* previous_;
   std::vector<FigureRow> rows_;
 };
 
@@ -113,32 +131,52 @@ std::vector<std::string> FigureLines(const FilterFigures& figures) {
   return lines.Take();
 }
 
-std::vector<FigureRow> FigureTable(const FilterFigures& figures) {
-  Rows rows;
+std::vector<FigureRow> FigureTable(const FilterFigures& figures, const FilterFigures* previous) {
+  using F = const FilterFigures&;
+  Rows rows(figures, previous);
   rows.Add("type", TypeText(figures.type));
-  rows.Add("peak", figures.peakMhz, kMhzDecimals, "MHz");
-  rows.Add("peak level", figures.peakDb, kDbDecimals, "dB");
+  rows.Add(
+      "peak", [](F f) { return f.peakMhz; }, kMhzDecimals, "MHz");
+  rows.Add(
+      "peak level", [](F f) { return f.peakDb; }, kDbDecimals, "dB");
   if (figures.type == FilterType::Bandstop) {
-    const std::optional<Notch>& notch = figures.notch;
-    rows.Add("notch", notch ? std::optional(notch->mhz) : std::nullopt, kMhzDecimals, "MHz");
-    rows.Add("notch depth", notch ? std::optional(notch->depthDb) : std::nullopt, kDbDecimals, "dB");
-    rows.Add("notch -3 dB BW", notch ? notch->bw3Khz : std::nullopt, kKhzDecimals, "kHz");
+    rows.Add(
+        "notch", [](F f) { return f.notch ? std::optional(f.notch->mhz) : std::nullopt; }, kMhzDecimals, "MHz");
+    rows.Add(
+        "notch depth", [](F f) { return f.notch ? std::optional(f.notch->depthDb) : std::nullopt; }, kDbDecimals, "dB");
+    rows.Add(
+        "notch -3 dB BW", [](F f) { return f.notch ? f.notch->bw3Khz : std::nullopt; }, kKhzDecimals, "kHz");
   } else if (figures.type == FilterType::Bandpass) {
-    rows.Add("-3 dB low", figures.bands[0].lowMhz, kMhzDecimals, "MHz");
-    rows.Add("-3 dB high", figures.bands[0].highMhz, kMhzDecimals, "MHz");
-    for (const Band& band : figures.bands) {
-      const std::string depth = std::to_string(-band.depthDb) + " dB";
-      rows.Add(depth + " BW", band.widthKhz, kKhzDecimals, "kHz");
-      rows.Add(depth + " centre", band.centreMhz, kMhzDecimals, "MHz");
-    }
-    rows.Add("Q", figures.q3, kRatioDecimals, "");
-    rows.Add("shape 60/6", figures.shape606, kRatioDecimals, "");
+    rows.Add(
+        "-3 dB low", [](F f) { return f.bands[0].lowMhz; }, kMhzDecimals, "MHz");
+    rows.Add(
+        "-3 dB high", [](F f) { return f.bands[0].highMhz; }, kMhzDecimals, "MHz");
+    static constexpr Rows::Pick kWidths[] = {
+        [](F f) { return f.bands[0].widthKhz; }, [](F f) { return f.bands[1].widthKhz; },
+        [](F f) { return f.bands[2].widthKhz; }, [](F f) { return f.bands[3].widthKhz; }};
+    // The -3 dB band's centre is the filter's; the deeper bands' centres are in the key=value lines.
+    rows.Add("-3 dB BW", kWidths[0], kKhzDecimals, "kHz");
+    rows.Add(
+        "-3 dB centre", [](F f) { return f.bands[0].centreMhz; }, kMhzDecimals, "MHz");
+    for (std::size_t i = 1; i < figures.bands.size(); ++i)
+      rows.Add(std::to_string(-figures.bands[i].depthDb) + " dB BW", kWidths[i], kKhzDecimals, "kHz");
+    rows.Add(
+        "Q", [](F f) { return f.q3; }, kRatioDecimals, "");
+    rows.Add(
+        "shape 60/6", [](F f) { return f.shape606; }, kRatioDecimals, "");
   } else {
-    for (const Band& band : figures.bands)
-      rows.Add("cut-off " + std::to_string(-band.depthDb) + " dB", Cutoff(figures, band), kMhzDecimals, "MHz");
+    static constexpr Rows::Pick kCutoffs[] = {
+        [](F f) { return Cutoff(f, f.bands[0]); }, [](F f) { return Cutoff(f, f.bands[1]); },
+        [](F f) { return Cutoff(f, f.bands[2]); }, [](F f) { return Cutoff(f, f.bands[3]); }};
+    for (std::size_t i = 0; i < figures.bands.size(); ++i)
+      rows.Add("cut-off " + std::to_string(-figures.bands[i].depthDb) + " dB", kCutoffs[i], kMhzDecimals, "MHz");
   }
-  if (figures.type != FilterType::Bandstop) rows.Add("ripple", figures.rippleDb, kDbDecimals, "dB");
-  if (figures.insertionLossDb) rows.Add("insertion loss", figures.insertionLossDb, kDbDecimals, "dB");
+  if (figures.type != FilterType::Bandstop)
+    rows.Add(
+        "ripple", [](F f) { return f.rippleDb; }, kDbDecimals, "dB");
+  if (figures.insertionLossDb)
+    rows.Add(
+        "insertion loss", [](F f) { return f.insertionLossDb; }, kDbDecimals, "dB");
   if (figures.missingPoints > 0) {
     const int n = figures.missingPoints;
     rows.Add("missing", std::to_string(n) + (n == 1 ? " point missing" : " points missing"));

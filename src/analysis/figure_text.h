@@ -20,18 +20,21 @@ std::string UncertaintyText(double uncertainty, int decimals);
 // stop always; a figure that is not reached reads "not_reached", and so does its uncertainty.
 std::vector<std::string> FigureLines(const FilterFigures& figures);
 
-// One row of the analysis box: what, its value with unit ("not reached" when absent), "±" and its uncertainty, and
-// "coarse step" when the sweep's step does not resolve it.
+// One row of the analysis box: what, its value with unit ("not reached" when absent), "±" and its uncertainty, its
+// change since the figures before ("(+1.200)", in the value's unit and decimals; empty without them), and "coarse
+// step" when the sweep's step does not resolve it.
 struct FigureRow {
   std::string label;
   std::string value;
   std::string plusMinus;
+  std::string change;
   std::string flag;
 };
 
 // The same figures as rows: type, peak, peak level, the -3 dB edges, each band's width and centre (a low- or
 // high-pass's cut-offs; a band-stop's notch, depth and width instead), Q, shape factor, ripple, insertion loss, then
-// "N point(s) missing", the reference's partial overlap and the resolving step when there are any.
-std::vector<FigureRow> FigureTable(const FilterFigures& figures);
+// "N point(s) missing", the reference's partial overlap and the resolving step when there are any. With `previous`
+// (the figures of the whole curve before, of the same type), each figure's change since them.
+std::vector<FigureRow> FigureTable(const FilterFigures& figures, const FilterFigures* previous = nullptr);
 
 }  // namespace analysis

@@ -288,8 +288,9 @@ std::optional<Figure> Ratio(const std::optional<Figure>& a, const std::optional<
   if (!a || !b || b->value <= 0) return std::nullopt;
   const double ratio = a->value / b->value;
   const double least = (a->value - a->uncertainty) / (b->value + b->uncertainty);
-  const double most = b->value - b->uncertainty > 0 ? (a->value + a->uncertainty) / (b->value - b->uncertainty)
-                                                    : kInfinity;
+  // A divisor that may be zero to within rounding leaves the ratio unbounded, not merely huge.
+  const double smallest = b->value - b->uncertainty;
+  const double most = smallest > b->value * 1e-9 ? (a->value + a->uncertainty) / smallest : kInfinity;
   return Derived(ratio, std::max(most - ratio, ratio - least), {&*a, &*b});
 }
 

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include "analysis/figure_text.h"
+#include "analysis/filter_figures.h"
 #include "app/console_view.h"
 #include "common/app_error.h"
 #include "instrument/instrument_link.h"
@@ -74,7 +75,8 @@ class UsageError : public common::AppError {
 };
 
 struct Options {
-  std::optional<std::string> port, fmin, fmax, fstep, save, load;
+  std::optional<std::string> port, fmin, fmax, fstep, save, load, reference;
+  std::optional<analysis::FilterType> filter;
   int sweeps = 1;
   int timeoutMs = instrument::InstrumentLink::kReadTimeoutMs;
   app::PointFormat format = app::PointFormat::Text;
@@ -121,8 +123,16 @@ std::optional<Options> ParseCommandLine(const QStringList& arguments) {
                                   "text|csv");
   const QCommandLineOption analyse("analyse", "Print the filter figures of the last complete sweep (or of the "
                                               "loaded file) as key=value lines instead of the points.");
+  const QCommandLineOption filter("filter",
+                                  "With --analyse: take the filter as this type instead of telling it from the curve.",
+                                  "bandpass|lowpass|highpass|bandstop");
+  const QCommandLineOption reference("reference",
+                                     "With --analyse: make every figure relative to this measurement file or CSV "
+                                     "export, where the two overlap, and add the insertion loss.",
+                                     "FILE");
   const QCommandLineOption listPorts("list-ports", "List the serial ports of this machine and exit.");
-  parser.addOptions({help, version, port, fmin, fmax, fstep, sweeps, timeout, save, load, format, analyse, listPorts});
+  parser.addOptions({help, version, port, fmin, fmax, fstep, sweeps, timeout, save, load, format, analyse, filter,
+                     reference, listPorts});
   if (!parser.parse(arguments)) throw UsageError(parser.errorText().toStdString());
   if (parser.isSet(help)) {
     std::fputs((parser.helpText() + kExitStatusHelp).toLocal8Bit().constData(), stdout);
@@ -135,7 +145,8 @@ std::optional<Options> ParseCommandLine(const QStringList& arguments) {
   if (!parser.positionalArguments().isEmpty()) {
     throw UsageError("unexpected argument '" + parser.positionalArguments().front().toStdString() + "'");
   }
-  for (const QCommandLineOption* option : {&port, &fmin, &fmax, &fstep, &sweeps, &timeout, &save, &load, &format}) {
+  for (const QCommandLineOption* option :
+       {&port, &fmin, &fmax, &fstep, &sweeps, &timeout, &save, &load, &format, &filter, &reference}) {
     if (parser.values(*option).size() > 1) {
       throw UsageError("--" + option->names().front().toStdString() + " is given more than once");
     }
@@ -165,6 +176,16 @@ std::optional<Options> ParseCommandLine(const QStringList& arguments) {
     if (parser.isSet(format)) throw UsageError("--analyse prints figures, not points: leave out --format");
     options.format = app::PointFormat::Analysis;
   }
+  if ((parser.isSet(filter) || parser.isSet(reference)) && !parser.isSet(analyse))
+    throw UsageError("--filter and --reference change the figures: give --analyse too");
+  if (parser.isSet(filter)) {
+    try {
+      options.filter = analysis::ParseFilterType(parser.value(filter).toStdString());
+    } catch (const common::AppError& error) {
+      throw UsageError(std::string("--filter: ") + error.what());
+    }
+  }
+  options.reference = text(reference);
   options.listPorts = parser.isSet(listPorts);
   if (options.load && (options.save || parser.isSet(sweeps))) {
     throw UsageError("--load prints a file: --save and --sweeps need a sweep run instead");
@@ -172,12 +193,11 @@ std::optional<Options> ParseCommandLine(const QStringList& arguments) {
   return options;
 }
 
-// The figures of the last whole curve, whose levels were read as `levels` (whole dB from a file, live from a run).
-void PrintFigures(const session::MeasurementSession& session, analysis::LevelResolution levels) {
+// The figures of the last whole curve, as the window's analysis box shows them.
+void PrintFigures(session::MeasurementSession& session) {
   if (!session.Tools().HaveWholeCurve()) throw common::AppError("No complete sweep to analyse");
-  for (const std::string& line :
-       analysis::FigureLines(analysis::AnalyseResponse(session.Tools().WholeCurveOrPoints(), levels)))
-    std::printf("%s\n", line.c_str());
+  session.SetAnalysisShown(true);
+  for (const std::string& line : analysis::FigureLines(*session.Tools().Figures())) std::printf("%s\n", line.c_str());
 }
 
 int Run(const Options& options) {
@@ -205,12 +225,18 @@ int Run(const Options& options) {
   view.SetFieldText(sweep::EditField::edMindb, sweep::number_text::FormatGeneral(stored.MinDb, '.'));
   view.SetFieldText(sweep::EditField::edMaxdb, sweep::number_text::FormatGeneral(stored.MaxDb, '.'));
 
+  if (options.filter) session.SetFilterType(*options.filter);
+  if (options.reference) {
+    session.LoadReference(*options.reference);
+    session.SetShowDifference(true);
+  }
+
   if (options.load) {
     view.ChooseFileResult(*options.load);
     view.PrintLoadedPoints(true);
     session.Load();
     if (view.WarningsShown() != 0) return kError;
-    if (options.format == app::PointFormat::Analysis) PrintFigures(session, analysis::kWholeDbLevels);
+    if (options.format == app::PointFormat::Analysis) PrintFigures(session);
     return view.OutputClosed() ? kOutputClosed : kEveryPointAnswered;
   }
 
@@ -232,7 +258,7 @@ int Run(const Options& options) {
     session.Save();
   }
   if (view.ErrorsShown() != 0) return kError;
-  if (options.format == app::PointFormat::Analysis) PrintFigures(session, analysis::kLiveLevels);
+  if (options.format == app::PointFormat::Analysis) PrintFigures(session);
   return EndStatus(view, timedOut);
 }
 

@@ -1,4 +1,5 @@
-// Markers following the sweep, the readout's point, the reference and difference, the figures and the zoom history.
+// Markers and the readout at their frequencies, the display choices and the faint trace, the reference and difference,
+// the figures and the zoom history.
 #include "chart/chart_tools.h"
 
 #include <algorithm>
@@ -10,6 +11,31 @@
 #include "sweep/numeric_rules.h"
 
 namespace chart {
+
+namespace {
+
+// The index of the measured point nearest to mhz among points in frequency order; nothing when none is measured.
+std::optional<std::size_t> NearestMeasured(std::span<const analysis::Point> points, double mhz) {
+  const auto after = std::lower_bound(points.begin(), points.end(), mhz,
+                                      [](const analysis::Point& p, double f) { return p.mhz < f; });
+  auto below = after;
+  auto above = after;
+  while (below != points.begin() && (below - 1)->missing) --below;
+  while (above != points.end() && above->missing) ++above;
+  const bool haveBelow = below != points.begin();
+  const bool haveAbove = above != points.end();
+  if (!haveBelow && !haveAbove) return std::nullopt;
+  if (!haveAbove || (haveBelow && std::abs(mhz - (below - 1)->mhz) <= std::abs(above->mhz - mhz)))
+    return static_cast<std::size_t>(below - 1 - points.begin());
+  return static_cast<std::size_t>(above - points.begin());
+}
+
+bool SameReading(const std::optional<Reading>& a, const std::optional<Reading>& b) {
+  if (a.has_value() != b.has_value()) return false;
+  return !a || (a->mhz == b->mhz && a->db == b->db && a->noReference == b->noReference);
+}
+
+}  // namespace
 
 std::optional<std::size_t> NearestPoint(std::span<const ChartPoint> points, double mhz) {
   if (points.empty()) return std::nullopt;
@@ -28,7 +54,7 @@ std::optional<std::size_t> NearestPoint(std::span<const ChartPoint> points, doub
 std::vector<analysis::Point> AnalysisPoints(std::span<const ChartPoint> points) {
   std::vector<analysis::Point> curve;
   curve.reserve(points.size());
-  for (const ChartPoint& point : points) curve.push_back({point.X, point.Y});
+  for (const ChartPoint& point : points) curve.push_back({point.X, point.Y, point.timedOut});
   return curve;
 }
 
@@ -44,11 +70,102 @@ std::pair<std::string, std::string> ZoomFieldTexts(double fromMhz, double toMhz,
   return {text(std::min(fromMhz, toMhz)), text(std::max(fromMhz, toMhz))};
 }
 
-bool ChartTools::AddMarker(double mhz) {
+void ChartTools::Cleared() {
+  sweepRunning_ = true;
+  if (ReadMarkersAndReadout()) ++overlayRevision_;
+}
+
+void ChartTools::PointAdded() {
+  sweepRunning_ = true;
+  if (ReadMarkersAndReadout()) ++overlayRevision_;
+}
+
+void ChartTools::CurveComplete() {
+  sweepRunning_ = false;
+  haveWholeCurve_ = true;
+  wholeLevels_ = levels_;
+  history_.Add(AnalysisPoints(chart_.Points()));
+  // The chart's own points are now shown as the whole curve is (the mean or the max hold of the sweeps kept).
+  if (history_.Mode() != DisplayMode::Measured) ++curveRevision_;
+  WholeCurveChanged(true);
+}
+
+std::vector<analysis::Point> ChartTools::WholeCurveOrPoints() const {
+  return haveWholeCurve_ ? wholeCurve_ : AnalysisPoints(chart_.Points());
+}
+
+std::vector<analysis::Point> ChartTools::DisplayedPoints() const {
+  std::vector<analysis::Point> points;
+  const auto& chart = chart_.Points();
+  for (std::size_t i = 0; i < chart.size(); ++i)
+    if (!chart[i].timedOut) points.push_back({chart[i].X, *DisplayedLevel(i)});
+  return points;
+}
+
+void ChartTools::SetDisplay(DisplayMode mode, int averaged) {
+  if (mode == history_.Mode() && averaged == history_.Averaged()) return;
+  history_.SetMode(mode, averaged);
+  ++curveRevision_;
+  WholeCurveChanged(false);
+}
+
+void ChartTools::RestartDisplay() {
+  history_.Restart();
+  ++curveRevision_;
+  WholeCurveChanged(false);
+}
+
+std::optional<double> ChartTools::DisplayedLevel(std::size_t i) const {
   const auto& points = chart_.Points();
-  const auto nearest = NearestPoint(points, mhz);
-  if (!nearest || markers_.size() >= kMostMarkers) return false;
-  markers_.push_back({points[*nearest].X, points[*nearest].Y});
+  if (i >= points.size()) return std::nullopt;
+  const ChartPoint& point = points[i];
+  // A whole curve on the chart is shown as the display choice made it.
+  if (!sweepRunning_ && i < wholeCurve_.size() && wholeCurve_[i].mhz == point.X && !wholeCurve_[i].missing)
+    return wholeCurve_[i].db;
+  return history_.RunningLevel(i, point.X, point.Y, point.timedOut);
+}
+
+std::string ChartTools::DisplayLabel() const {
+  switch (history_.Mode()) {
+    case DisplayMode::Measured: return {};
+    case DisplayMode::Average: return "avg " + std::to_string(history_.Averaged());
+    case DisplayMode::MaxHold: return "max hold";
+  }
+  return {};
+}
+
+void ChartTools::SetFaintTraceShown(bool on) {
+  if (faintTraceShown_ == on) return;
+  faintTraceShown_ = on;
+  ++faintTraceRevision_;
+}
+
+std::optional<double> ChartTools::FaintTraceFrom() const {
+  if (!faintTraceShown_ || !sweepRunning_ || faintTrace_.empty()) return std::nullopt;
+  const auto& points = chart_.Points();
+  return points.empty() ? -std::numeric_limits<double>::infinity() : points.back().X;
+}
+
+void ChartTools::UpdateFaintTrace() {
+  faintTrace_ = wholeCurve_;
+  for (analysis::Point& point : faintTrace_) {
+    if (point.missing) continue;
+    const auto shown = ShownLevel(point.mhz, point.db);
+    point.missing = !shown;
+    point.db = shown.value_or(point.db);
+  }
+  ++faintTraceRevision_;
+}
+
+bool ChartTools::AddMarker(double mhz, double fmin, double fstep) {
+  if (markers_.size() >= kMostMarkers) return false;
+  double at = mhz;
+  if (const auto nearest = haveWholeCurve_ ? NearestMeasured(wholeCurve_, mhz) : std::nullopt) {
+    at = wholeCurve_[*nearest].mhz;
+  } else if (std::isfinite(fstep) && fstep > 0 && std::isfinite(fmin)) {
+    at = fmin + std::round((mhz - fmin) / fstep) * fstep;
+  }
+  markers_.push_back({at, ReadAt(at, false)});
   ++overlayRevision_;
   return true;
 }
@@ -59,48 +176,64 @@ void ChartTools::RemoveMarkers() {
   ++overlayRevision_;
 }
 
-// The level of the point nearest to mhz once the curve reaches mhz from either side; nothing before.
-std::optional<double> ChartTools::ReadingAt(double mhz) const {
-  const auto& points = chart_.Points();
-  if (points.empty() || mhz < points.front().X || mhz > points.back().X) return std::nullopt;
-  return points[*NearestPoint(points, mhz)].Y;
+Reading ChartTools::Relative(double mhz, std::optional<double> db) const {
+  if (!db) return {mhz, std::nullopt, false};
+  const auto shown = ShownLevel(mhz, *db);
+  return {mhz, shown, !shown};
 }
 
-void ChartTools::PointsChanged() {
+std::optional<Reading> ChartTools::ReadRunning(double mhz) const {
   const auto& points = chart_.Points();
+  if (!sweepRunning_ || points.empty() || mhz < points.front().X || mhz > points.back().X) return std::nullopt;
+  const std::size_t i = *NearestPoint(points, mhz);
+  if (points[i].timedOut) return std::nullopt;
+  return Relative(points[i].X, DisplayedLevel(i));
+}
+
+std::optional<Reading> ChartTools::ReadWhole(double mhz, bool nearestMeasured) const {
+  if (!haveWholeCurve_ || wholeCurve_.empty() || mhz < wholeCurve_.front().mhz || mhz > wholeCurve_.back().mhz)
+    return std::nullopt;
+  std::optional<std::size_t> i = NearestMeasured(wholeCurve_, mhz);
+  if (!nearestMeasured) {
+    const auto after = std::lower_bound(wholeCurve_.begin(), wholeCurve_.end(), mhz,
+                                        [](const analysis::Point& p, double f) { return p.mhz < f; });
+    std::size_t nearest = static_cast<std::size_t>(after - wholeCurve_.begin());
+    if (nearest == wholeCurve_.size() || (nearest > 0 && mhz - wholeCurve_[nearest - 1].mhz <= after->mhz - mhz))
+      --nearest;
+    i = wholeCurve_[nearest].missing ? std::nullopt : std::optional(nearest);
+  }
+  if (!i) return std::nullopt;
+  return Relative(wholeCurve_[*i].mhz, wholeCurve_[*i].db);
+}
+
+Reading ChartTools::ReadAt(double mhz, bool nearestMeasured) const {
+  if (auto running = ReadRunning(mhz)) return *running;
+  if (auto whole = ReadWhole(mhz, nearestMeasured)) return *whole;
+  // Not measured yet, or only by timed-out points: the points of the chart, if any, as they stand.
+  const auto& points = chart_.Points();
+  if (const auto nearest = NearestPoint(points, mhz); nearest && mhz >= points.front().X && mhz <= points.back().X)
+    return {points[*nearest].X, std::nullopt, false};
+  return {mhz, std::nullopt, false};
+}
+
+bool ChartTools::ReadMarkersAndReadout() {
   bool changed = false;
   for (Marker& marker : markers_) {
-    const auto reading = ReadingAt(marker.mhz);
-    if (reading && reading != marker.db) {
-      marker.db = reading;
+    const Reading reading = ReadAt(marker.mhz, false);
+    if (!SameReading(reading, marker.reading)) {
+      marker.reading = reading;
       changed = true;
     }
   }
-  if (readoutMhz_) {
-    const auto nearest = NearestPoint(points, *readoutMhz_);
-    std::optional<analysis::Point> readout;
-    if (nearest) readout = analysis::Point{points[*nearest].X, points[*nearest].Y};
-    const auto same = [](const std::optional<analysis::Point>& a, const std::optional<analysis::Point>& b) {
-      return a.has_value() == b.has_value() && (!a || (a->mhz == b->mhz && a->db == b->db));
-    };
-    if (!same(readout, readout_)) {
+  if (readoutShown_) {
+    std::optional<Reading> readout;
+    if (readoutMhz_) readout = ReadAt(*readoutMhz_, true);
+    if (!SameReading(readout, readout_)) {
       readout_ = readout;
       changed = true;
     }
   }
-  if (changed) ++overlayRevision_;
-}
-
-void ChartTools::CurveComplete() {
-  wholeCurve_ = AnalysisPoints(chart_.Points());
-  haveWholeCurve_ = true;
-  for (Marker& marker : markers_) marker.db = ReadingAt(marker.mhz);
-  if (analysisShown_) Analyse();
-  ++overlayRevision_;
-}
-
-std::vector<analysis::Point> ChartTools::WholeCurveOrPoints() const {
-  return haveWholeCurve_ ? wholeCurve_ : AnalysisPoints(chart_.Points());
+  return changed;
 }
 
 void ChartTools::SetReadoutShown(bool on) {
@@ -113,34 +246,22 @@ void ChartTools::SetReadoutShown(bool on) {
 void ChartTools::SetReadoutAt(std::optional<double> mhz) {
   if (!readoutShown_) return;
   readoutMhz_ = mhz;
-  if (!mhz && readout_) {
-    readout_.reset();
-    ++overlayRevision_;
-    return;
-  }
-  PointsChanged();
+  if (ReadMarkersAndReadout()) ++overlayRevision_;
 }
 
-void ChartTools::SetLevelResolution(analysis::LevelResolution resolution) {
-  levels_ = resolution;
-  if (analysisShown_) Analyse();
-  ++overlayRevision_;
-}
-
-void ChartTools::KeepAsReference(std::vector<analysis::Point> curve) {
+void ChartTools::KeepAsReference(std::vector<analysis::Point> curve, analysis::LevelResolution resolution) {
+  std::erase_if(curve, [](const analysis::Point& point) { return point.missing; });
   reference_ = std::move(curve);
-  referenceLevels_ = levels_;
-  if (analysisShown_) Analyse();
+  referenceLevels_ = resolution;
   ++curveRevision_;
-  ++overlayRevision_;
+  WholeCurveChanged(false);
 }
 
 void ChartTools::ClearReference() {
   if (reference_.empty()) return;
   reference_.clear();
-  if (analysisShown_) Analyse();
   ++curveRevision_;
-  ++overlayRevision_;
+  WholeCurveChanged(false);
 }
 
 void ChartTools::SetShowDifference(bool on) {
@@ -148,36 +269,48 @@ void ChartTools::SetShowDifference(bool on) {
   const bool shownBefore = ShowDifference();
   showDifference_ = on;
   if (ShowDifference() == shownBefore) return;
-  if (analysisShown_) Analyse();
   ++curveRevision_;
-  ++overlayRevision_;
+  WholeCurveChanged(false);
 }
 
-double ChartTools::ShownLevel(double mhz, double db) const {
+std::optional<double> ChartTools::ShownLevel(double mhz, double db) const {
   if (!ShowDifference()) return db;
-  // Beyond the reference's span the curve is drawn against the reference's nearest end level.
-  const double inside = std::clamp(mhz, reference_.front().mhz, reference_.back().mhz);
-  return db - analysis::ReferenceLevelAt(reference_, inside).value_or(0);
-}
-
-std::span<const analysis::Point> ChartTools::Subtracted() const {
-  return ShowDifference() ? std::span<const analysis::Point>(reference_) : std::span<const analysis::Point>();
+  const auto reference = analysis::ReferenceLevelAt(reference_, mhz);
+  if (!reference) return std::nullopt;
+  return db - *reference;
 }
 
 void ChartTools::SetAnalysisShown(bool on) {
   if (analysisShown_ == on) return;
   analysisShown_ = on;
-  if (on && !haveWholeCurve_) wholeCurve_ = AnalysisPoints(chart_.Points());
-  if (on) Analyse();
-  else figures_.reset();
+  if (on) Analyse(false);
+  else figures_.reset(), previousFigures_.reset();
   ++overlayRevision_;
 }
 
-void ChartTools::Analyse() {
+void ChartTools::SetFilterType(std::optional<analysis::FilterType> type) {
+  if (filterType_ == type) return;
+  filterType_ = type;
+  WholeCurveChanged(false);
+}
+
+void ChartTools::WholeCurveChanged(bool shiftFigures) {
+  wholeCurve_ = history_.Displayed();
+  UpdateFaintTrace();
+  ReadMarkersAndReadout();
+  if (analysisShown_) Analyse(shiftFigures);
+  ++overlayRevision_;
+}
+
+void ChartTools::Analyse(bool shiftFigures) {
   analysis::AnalysisOptions options;
-  options.reference = Subtracted();
+  options.type = filterType_;
+  if (ShowDifference()) options.reference = reference_;
   options.referenceResolution = referenceLevels_;
-  figures_ = analysis::AnalyseResponse(wholeCurve_, levels_, options);
+  std::optional<analysis::FilterFigures> figures = analysis::AnalyseResponse(
+      WholeCurveOrPoints(), haveWholeCurve_ ? wholeLevels_ : levels_, options);
+  previousFigures_ = shiftFigures ? std::move(figures_) : std::nullopt;
+  figures_ = std::move(figures);
 }
 
 std::optional<std::pair<std::string, std::string>> ChartTools::PopZoom() {

@@ -2,9 +2,12 @@
 // in order.
 #include "session/measurement_session.h"
 
+#include <algorithm>
+#include <cmath>
 #include <utility>
 
 #include "chart/apply_range.h"
+#include "sweep/number_text.h"
 #include "storage/settings_file.h"
 #include "storage/title_text.h"
 
@@ -42,19 +45,19 @@ std::string MeasurementSession::ReadStoredSettings(char separator) {
 
 void MeasurementSession::OpenPortAndApplyRange() {
   OpenSerialPort();
-  try {
-    chart::ApplyRangeAtStartUp(RangeFieldTexts(view_), view_.DecimalSeparator(), range_, chart_);
-  } catch (...) {
-    view_.RangeChanged();
-    throw;
-  }
-  view_.RangeChanged();
+  ApplyRangeWidened();
 }
 
 void MeasurementSession::WriteSettingsAndClosePort(const std::string& shownTitle, char separator) {
   try {
     const std::string title = storage::title_text::ForStorage(storedTitle_, shownTitle);
-    storage::WriteSettings(config_.settingsPath, {measurementFolder_, title, link_.PortName(), range_}, separator);
+    // A level axis fitted to the difference is the tool's, not the user's: the user's scale is what is kept.
+    sweep::RangeSettings range = range_;
+    if (userLevelScale_ && range.MinDb == -userLevelScale_->span && range.MaxDb == userLevelScale_->span) {
+      range.MinDb = userLevelScale_->minDb;
+      range.MaxDb = userLevelScale_->maxDb;
+    }
+    storage::WriteSettings(config_.settingsPath, {measurementFolder_, title, link_.PortName(), range}, separator);
   } catch (...) {
     link_.ClosePort();
     throw;
@@ -80,6 +83,7 @@ void MeasurementSession::ChoosePort(const std::string& portName) {
 void MeasurementSession::Start() {
   if (run_.InProgress()) return run_.btnRunClick();
   if (!link_.Connected()) OpenSerialPort();
+  tools_.SetLevelResolution(analysis::kLiveLevels);
   run_.btnRunClick();
   // A zoom made during the run's last sweep.
   ApplyPendingZoom();
@@ -87,18 +91,23 @@ void MeasurementSession::Start() {
 
 void MeasurementSession::ClearPlot() {
   chart_.ClearPlot();
-  tools_.PointsChanged();
+  tools_.Cleared();
   view_.PointsChanged(sweep::PointsChange::Cleared);
 }
 
 void MeasurementSession::AddPoint(double frequency, double level, bool timedOut) {
   lastPoint_ = {frequency, level, timedOut};
   chart_.AddPoint(frequency, level, timedOut);
-  tools_.PointsChanged();
+  tools_.PointAdded();
   view_.PointsChanged(sweep::PointsChange::Added);
 }
 
-void MeasurementSession::CurveComplete() {
+void MeasurementSession::CurveComplete(sweep::CurveSource source) {
+  if (source == sweep::CurveSource::File) {
+    // A file is no sweep of a run: the average and the max hold start again from it.
+    tools_.SetLevelResolution(analysis::kWholeDbLevels);
+    tools_.RestartDisplay();
+  }
   tools_.CurveComplete();
   view_.PointsChanged(sweep::PointsChange::CurveComplete);
   // The sweep has ended: the next one takes a zoom made during it.
@@ -124,20 +133,96 @@ ChartToolOffer MeasurementSession::OfferedTools(bool cursorInPlotArea) const {
   const bool idle = !run_.InProgress();
   const bool reference = !tools_.Reference().empty();
   ChartToolOffer offer;
-  offer.addMarker = points && cursorInPlotArea && tools_.Markers().size() < chart::ChartTools::kMostMarkers;
+  offer.addMarker = cursorInPlotArea && tools_.Markers().size() < chart::ChartTools::kMostMarkers;
   offer.removeMarkers = !tools_.Markers().empty();
-  offer.keepReference = !CurveToKeep().empty();
+  offer.keepReference = !CurveToKeep().points.empty();
   offer.clearReference = reference;
   offer.showDifference = reference;
   offer.exportCsv = points && idle;
   offer.savePicture = idle;
   offer.undoZoom = tools_.CanUndoZoom();
+  offer.restartDisplay = tools_.Display() != chart::DisplayMode::Measured;
   return offer;
 }
 
 // During a run the last whole sweep is kept, not the one still being drawn.
-std::vector<analysis::Point> MeasurementSession::CurveToKeep() const {
-  return run_.InProgress() ? tools_.WholeCurveOrPoints() : chart::AnalysisPoints(chart_.Points());
+storage::ReferenceCurve MeasurementSession::CurveToKeep() const {
+  storage::ReferenceCurve curve{{}, tools_.Resolution()};
+  if (run_.InProgress()) {
+    curve = {tools_.WholeCurveOrPoints(), tools_.LastWholeResolution()};
+    std::erase_if(curve.points, [](const analysis::Point& point) { return point.missing; });
+  } else {
+    curve.points = tools_.DisplayedPoints();
+  }
+  return curve;
+}
+
+void MeasurementSession::KeepReference() {
+  storage::ReferenceCurve curve = CurveToKeep();
+  tools_.KeepAsReference(std::move(curve.points), curve.resolution);
+}
+
+void MeasurementSession::LoadReference(const std::string& path) {
+  storage::ReferenceCurve curve = storage::ReadReferenceFile(path);
+  tools_.KeepAsReference(analysis::SortedByFrequency(curve.points), curve.resolution);
+}
+
+void MeasurementSession::ClearReference() {
+  tools_.ClearReference();
+  if (userLevelScale_) RestoreLevelAxis();
+}
+
+void MeasurementSession::SetShowDifference(bool on) {
+  tools_.SetShowDifference(on);
+  if (tools_.ShowDifference() && !userLevelScale_) FitLevelAxisToDifference();
+  else if (!tools_.ShowDifference() && userLevelScale_) RestoreLevelAxis();
+}
+
+namespace {
+
+// The smallest of 1, 2, 5, 10, 20, 50, ... dB that holds a difference of `largest` dB with a little room.
+double TidyLevelSpan(double largest) {
+  const double wanted = std::max(largest * 1.05, 1.0);
+  for (double decade = 1;; decade *= 10)
+    for (const double step : {1.0, 2.0, 5.0})
+      if (step * decade >= wanted || !std::isfinite(step * decade)) return step * decade;
+}
+
+}  // namespace
+
+void MeasurementSession::FitLevelAxisToDifference() {
+  double largest = 0;
+  for (const analysis::Point& point : tools_.WholeCurveOrPoints()) {
+    if (point.missing) continue;
+    if (const auto shown = tools_.ShownLevel(point.mhz, point.db)) largest = std::max(largest, std::abs(*shown));
+  }
+  const double span = TidyLevelSpan(largest);
+  userLevelScale_ = LevelScale{view_.FieldText(sweep::EditField::edMindb), view_.FieldText(sweep::EditField::edMaxdb),
+                               range_.MinDb, range_.MaxDb, span};
+  const char separator = view_.DecimalSeparator();
+  view_.SetFieldText(sweep::EditField::edMindb, sweep::number_text::FormatGeneral(-span, separator));
+  view_.SetFieldText(sweep::EditField::edMaxdb, sweep::number_text::FormatGeneral(span, separator));
+  ApplyRangeWidened();
+}
+
+void MeasurementSession::RestoreLevelAxis() {
+  const LevelScale scale = *userLevelScale_;
+  userLevelScale_.reset();
+  // Values the user typed meanwhile are the user's own now.
+  if (range_.MinDb != -scale.span || range_.MaxDb != scale.span) return;
+  view_.SetFieldText(sweep::EditField::edMindb, scale.minText);
+  view_.SetFieldText(sweep::EditField::edMaxdb, scale.maxText);
+  ApplyRangeWidened();
+}
+
+void MeasurementSession::ApplyRangeWidened() {
+  try {
+    chart::ApplyRangeAtStartUp(RangeFieldTexts(view_), view_.DecimalSeparator(), range_, chart_);
+  } catch (...) {
+    view_.RangeChanged();
+    throw;
+  }
+  view_.RangeChanged();
 }
 
 void MeasurementSession::ZoomTo(double fromMhz, double toMhz) {

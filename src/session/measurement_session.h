@@ -14,6 +14,7 @@
 #include "instrument/instrument_link.h"
 #include "instrument/serial_port.h"
 #include "storage/measurement_commands.h"
+#include "storage/reference_file.h"
 #include "sweep/measurement_receiver.h"
 #include "sweep/range_settings.h"
 #include "sweep/sweep_run.h"
@@ -40,6 +41,7 @@ struct ChartToolOffer {
   bool exportCsv = false;
   bool savePicture = false;
   bool undoZoom = false;
+  bool restartDisplay = false;
 };
 
 // The point the session received last, as the run or a load gave it.
@@ -93,7 +95,7 @@ class MeasurementSession : public sweep::MeasurementReceiver {
   // What the run and the file commands tell; the model and tools follow and the view gets its notice.
   void ClearPlot() override;
   void AddPoint(double frequency, double level, bool timedOut) override;
-  void CurveComplete() override;
+  void CurveComplete(sweep::CurveSource source) override;
   // The range fields into the range, then the axes; the view is told also when it fails part-way.
   void ApplyRange() override;
   // The chart title follows the measurement name.
@@ -101,14 +103,25 @@ class MeasurementSession : public sweep::MeasurementReceiver {
 
   // The chart tools. What the context menu offers, with the cursor inside the plot area or not.
   ChartToolOffer OfferedTools(bool cursorInPlotArea) const;
-  // The curve "Keep as reference" takes: the curve on screen, or during a run the last whole sweep.
-  std::vector<analysis::Point> CurveToKeep() const;
-  void AddMarker(double mhz) { tools_.AddMarker(mhz); }
+  // The curve "Keep as reference" takes: the curve on screen as displayed, or during a run the last whole sweep; its
+  // timed-out points left out.
+  storage::ReferenceCurve CurveToKeep() const;
+  // A marker near mhz: on the last whole curve's nearest measured frequency, or on the sweep's step.
+  void AddMarker(double mhz) { tools_.AddMarker(mhz, range_.Fmin, range_.Fstep); }
   void RemoveMarkers() { tools_.RemoveMarkers(); }
-  void KeepReference() { tools_.KeepAsReference(CurveToKeep()); }
-  void ClearReference() { tools_.ClearReference(); }
-  void SetShowDifference(bool on) { tools_.SetShowDifference(on); }
+  void KeepReference();
+  // A reference from a measurement file or a CSV export; a file that cannot be read raises AppError and the
+  // reference stays as it was.
+  void LoadReference(const std::string& path);
+  void ClearReference();
+  // The difference to the reference: switched on, the level axis is fitted to it (a tidy span, e.g. -2 to 2 dB) and
+  // the dB fields show it; switched off, the user's Min dB and Max dB come back unless they were changed meanwhile.
+  void SetShowDifference(bool on);
   void SetAnalysisShown(bool on) { tools_.SetAnalysisShown(on); }
+  void SetFilterType(std::optional<analysis::FilterType> type) { tools_.SetFilterType(type); }
+  void SetDisplay(chart::DisplayMode mode, int averaged) { tools_.SetDisplay(mode, averaged); }
+  void RestartDisplay() { tools_.RestartDisplay(); }
+  void SetFaintTraceShown(bool on) { tools_.SetFaintTraceShown(on); }
   void SetReadoutShown(bool on) { tools_.SetReadoutShown(on); }
   // The cursor over the plot at a frequency, or away from it.
   void SetReadoutAt(std::optional<double> mhz) { tools_.SetReadoutAt(mhz); }
@@ -133,6 +146,12 @@ class MeasurementSession : public sweep::MeasurementReceiver {
   void ShowRangeTexts(const std::pair<std::string, std::string>& texts);
   // Applies a zoom that waited for the end of a sweep; a failure ends the run as Stop does before it is raised.
   void ApplyPendingZoom();
+  // The level axis fitted to the difference, and the user's own scale back.
+  void FitLevelAxisToDifference();
+  void RestoreLevelAxis();
+  // The five range fields applied with each axis widened first, as at start-up: the program's own rescale is never
+  // refused by the axes.
+  void ApplyRangeWidened();
 
   SessionConfig config_;
   sweep::SweepView& view_;
@@ -148,6 +167,13 @@ class MeasurementSession : public sweep::MeasurementReceiver {
   std::string storedTitle_;  // the title's bytes as read at start-up
   ReceivedPoint lastPoint_;
   bool zoomPending_ = false;
+  // While the level axis is fitted to the difference: the user's own dB fields and levels, and the fitted span.
+  struct LevelScale {
+    std::string minText, maxText;
+    double minDb = 0, maxDb = 0;
+    double span = 0;
+  };
+  std::optional<LevelScale> userLevelScale_;
 };
 
 }  // namespace session

@@ -81,7 +81,7 @@ void MeasurementCommands::LoadFile(const std::string& path) {
   chart_.ClearPlot();
   // An error in ApplyRange ends the command here: the plot stays empty and the status keeps "Loading".
   Show(file);
-  chart_.CurveComplete();
+  chart_.CurveComplete(sweep::CurveSource::File);
   view_.SetStatusText(0, "");
 }
 

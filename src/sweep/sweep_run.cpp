@@ -156,7 +156,7 @@ void SweepRun::MeasureSweep() {
     // Points that time out take two read time-outs each: a Stop ends such a sweep after the current point.
     if (sweepTimedOut && !state_.Running) return cutShort();
   }
-  if (!state_.SweepAbandoned) chart_.CurveComplete();
+  if (!state_.SweepAbandoned) chart_.CurveComplete(CurveSource::Sweep);
 }
 
 }  // namespace sweep

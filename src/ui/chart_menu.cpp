@@ -1,7 +1,9 @@
 // The chart's context menu and the commands behind its items; the mouse's readout and zoom go to the session too.
 #include "ui/chart_menu.h"
 
+#include <QActionGroup>
 #include <QFileDialog>
+#include <QSignalBlocker>
 
 #include "chart/chart_tools.h"
 #include "storage/qt_settings_location.h"
@@ -24,8 +26,33 @@ ChartMenu::ChartMenu(ChartView& chart, session::MeasurementSession& session, con
   addSeparator();
   FilterAnalysis1 = AddToggle("FilterAnalysis1", "Filter analysis", tools.AnalysisShown(),
                               [this](bool on) { session_.SetAnalysisShown(on); });
+  using analysis::FilterType;
+  using Type = std::optional<FilterType>;
+  FilterType1 = AddChoices<Type>("FilterType1", "Filter type",
+                                 {{"FilterTypeAuto1", "Told from the curve", std::nullopt},
+                                  {"FilterTypeBandpass1", "Band-pass", FilterType::Bandpass},
+                                  {"FilterTypeLowpass1", "Low-pass", FilterType::Lowpass},
+                                  {"FilterTypeHighpass1", "High-pass", FilterType::Highpass},
+                                  {"FilterTypeBandstop1", "Band-stop", FilterType::Bandstop}},
+                                 tools.FilterType(), [this](Type type) { session_.SetFilterType(type); });
+  addSeparator();
+  using chart::DisplayMode;
+  using Shown = std::pair<DisplayMode, int>;
+  Display1 = AddChoices<Shown>("Display1", "Display",
+                               {{"DisplayMeasured1", "Each sweep as measured", {DisplayMode::Measured, 4}},
+                                {"DisplayAverage2", "Average of 2 sweeps", {DisplayMode::Average, 2}},
+                                {"DisplayAverage4", "Average of 4 sweeps", {DisplayMode::Average, 4}},
+                                {"DisplayAverage8", "Average of 8 sweeps", {DisplayMode::Average, 8}},
+                                {"DisplayAverage16", "Average of 16 sweeps", {DisplayMode::Average, 16}},
+                                {"DisplayMaxHold1", "Max hold", {DisplayMode::MaxHold, 4}}},
+                               {tools.Display(), tools.Averaged()},
+                               [this](Shown shown) { session_.SetDisplay(shown.first, shown.second); });
+  RestartDisplay1 = AddCommand("RestartDisplay1", "Restart average and max hold", &ChartMenu::RestartDisplay);
+  FaintTrace1 = AddToggle("FaintTrace1", "Last sweep as a faint trace", tools.FaintTraceShown(),
+                          [this](bool on) { session_.SetFaintTraceShown(on); });
   addSeparator();
   KeepReference1 = AddCommand("KeepReference1", "Keep as reference", &ChartMenu::KeepReference);
+  LoadReference1 = AddCommand("LoadReference1", "Load reference…", &ChartMenu::LoadReference);
   ClearReference1 = AddCommand("ClearReference1", "Clear reference", &ChartMenu::ClearReference);
   ShowDifference1 = AddToggle("ShowDifference1", "Show difference to reference", false,
                               [this](bool on) { session_.SetShowDifference(on); });
@@ -56,6 +83,30 @@ QAction* ChartMenu::AddCommand(const char* name, const char* caption, void (Char
   return action;
 }
 
+template <typename Value, typename Apply>
+QMenu* ChartMenu::AddChoices(const char* name, const char* caption,
+                             std::initializer_list<std::tuple<const char*, const char*, Value>> choices, Value checked,
+                             Apply apply) {
+  QMenu* menu = addMenu(caption);
+  menu->setObjectName(name);
+  auto* group = new QActionGroup(menu);
+  group->setExclusive(true);
+  for (const auto& [choiceName, choiceCaption, value] : choices) {
+    QAction* action = menu->addAction(choiceCaption);
+    action->setObjectName(choiceName);
+    action->setCheckable(true);
+    action->setChecked(value == checked);
+    group->addAction(action);
+    connect(action, &QAction::triggered, this, [this, apply, value = value] {
+      RunHandler([&] {
+        apply(value);
+        chart_.Refresh();
+      });
+    });
+  }
+  return menu;
+}
+
 template <typename Apply>
 QAction* ChartMenu::AddToggle(const char* name, const char* caption, bool on, Apply apply) {
   QAction* action = addAction(caption);
@@ -82,6 +133,7 @@ void ChartMenu::PopupAt(const QPoint& at) {
   ExportCsv1->setEnabled(offer.exportCsv);
   SavePicture1->setEnabled(offer.savePicture);
   UndoZoom1->setEnabled(offer.undoZoom);
+  RestartDisplay1->setEnabled(offer.restartDisplay);
   popup(chart_.mapToGlobal(at));
 }
 
@@ -91,10 +143,26 @@ void ChartMenu::RemoveMarkers() { session_.RemoveMarkers(); }
 
 void ChartMenu::KeepReference() { session_.KeepReference(); }
 
+void ChartMenu::LoadReference() {
+  QFileDialog dialog(parentWidget());
+  SetUpFileDialog(dialog,
+                  {"ReferenceDialog1",
+                   "Load reference",
+                   QFileDialog::AcceptOpen,
+                   {"Measurements and CSV (*.dbf *.csv)", "All files (*)"},
+                   "dbf",
+                   false},
+                  storage::MeasurementDialogFolder(session_.MeasurementFolder()));
+  if (const auto path = RunFileDialog(dialog, std::nullopt)) session_.LoadReference(*path);
+}
+
 void ChartMenu::ClearReference() {
   session_.ClearReference();
+  const QSignalBlocker quiet(ShowDifference1);
   ShowDifference1->setChecked(false);
 }
+
+void ChartMenu::RestartDisplay() { session_.RestartDisplay(); }
 
 // The curve on screen with its measured levels, and the reference's levels beside them when there is one.
 void ChartMenu::ExportCsv() {

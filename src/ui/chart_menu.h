@@ -5,6 +5,8 @@
 #include <QMenu>
 
 #include <functional>
+#include <initializer_list>
+#include <tuple>
 
 #include "session/measurement_session.h"
 #include "storage/safe_write.h"
@@ -37,10 +39,17 @@ class ChartMenu : public QMenu {
   QAction* AddCommand(const char* name, const char* caption, void (ChartMenu::*command)());
   template <typename Apply>
   QAction* AddToggle(const char* name, const char* caption, bool on, Apply apply);
+  // A submenu of choices of which one is checked; each runs `apply` with its value.
+  template <typename Value, typename Apply>
+  QMenu* AddChoices(const char* name, const char* caption,
+                    std::initializer_list<std::tuple<const char*, const char*, Value>> choices, Value checked,
+                    Apply apply);
   void AddMarkerHere();
   void RemoveMarkers();
   void KeepReference();
+  void LoadReference();
   void ClearReference();
+  void RestartDisplay();
   void ExportCsv();
   void SavePicture();
   void UndoZoom();
@@ -55,7 +64,12 @@ class ChartMenu : public QMenu {
   QAction* AddMarker1;
   QAction* RemoveMarkers1;
   QAction* FilterAnalysis1;
+  QMenu* FilterType1;
+  QMenu* Display1;
+  QAction* RestartDisplay1;
+  QAction* FaintTrace1;
   QAction* KeepReference1;
+  QAction* LoadReference1;
   QAction* ClearReference1;
   QAction* ShowDifference1;
   QAction* ExportCsv1;

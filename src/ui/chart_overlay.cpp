@@ -6,9 +6,12 @@
 #include <QPainter>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <limits>
 
 #include "analysis/curve_csv.h"
+#include "analysis/figure_text.h"
 
 namespace ui {
 
@@ -42,7 +45,11 @@ void ChartOverlay::applyDefaultAntialiasingHint(QCPPainter* painter) const {
   applyAntialiasingHint(painter, true, QCP::aeOther);
 }
 
-void ChartOverlay::draw(QCPPainter* painter) { PaintLayout(*painter, LayOut(false)); }
+void ChartOverlay::draw(QCPPainter* painter) {
+  Layout layout = LayOut(false);
+  if (!boxesShown_) layout.markerBox.reset(), layout.analysisBox.reset();
+  PaintLayout(*painter, layout);
+}
 
 QRect ChartOverlay::PlotArea() const { return keyAxis_->axisRect()->rect(); }
 
@@ -50,63 +57,157 @@ QPointF ChartOverlay::Pixel(double mhz, double db) const {
   return {keyAxis_->coordToPixel(mhz), valueAxis_->coordToPixel(db)};
 }
 
+namespace {
+
+// What the levels shown are: "avg 4", "max hold", "relative to reference", joined; empty for measured levels.
+QString Qualifiers(const chart::ChartTools& tools) {
+  QStringList parts;
+  if (const std::string label = tools.DisplayLabel(); !label.empty()) parts << QString::fromStdString(label);
+  if (tools.ShowDifference()) parts << "relative to reference";
+  return parts.join(", ");
+}
+
+// A reading's level as the boxes show it.
+QString ReadingDb(const chart::Reading& reading) {
+  if (reading.noReference) return QString("no reference").rightJustified(9);
+  return Db(reading.db);
+}
+
+}  // namespace
+
 QStringList ChartOverlay::MarkerLines() const {
   const auto& markers = tools_.Markers();
   if (markers.empty()) return {};
   QStringList lines;
-  if (tools_.ShowDifference()) lines << "relative to reference";
-  std::vector<std::optional<double>> shown;
-  for (std::size_t i = 0; i < markers.size(); ++i) {
-    const auto& marker = markers[i];
-    shown.push_back(marker.db ? std::optional(tools_.ShownLevel(marker.mhz, *marker.db)) : std::nullopt);
-    lines << QString("%1  %2  %3").arg(i + 1).arg(Mhz(marker.mhz)).arg(Db(shown.back()));
-  }
+  if (const QString qualifiers = Qualifiers(tools_); !qualifiers.isEmpty()) lines << qualifiers;
+  for (std::size_t i = 0; i < markers.size(); ++i)
+    lines << QString("%1  %2  %3").arg(i + 1).arg(Mhz(markers[i].mhz)).arg(ReadingDb(markers[i].reading));
   if (markers.size() >= 2) {
     const double khz = (markers[1].mhz - markers[0].mhz) * 1000;
-    const std::optional<double> db = shown[0] && shown[1] ? std::optional(*shown[1] - *shown[0]) : std::nullopt;
+    const auto& first = markers[0].reading.db;
+    const auto& second = markers[1].reading.db;
+    const std::optional<double> db = first && second ? std::optional(*second - *first) : std::nullopt;
     lines << QString("\u03942-1  %1 kHz  %2").arg(Fixed(khz, 3), 12).arg(Db(db));
   }
   return lines;
 }
 
-QStringList ChartOverlay::AnalysisLines() const {
+ChartOverlay::FlaggedLines ChartOverlay::AnalysisTable() const {
   if (!tools_.AnalysisShown() || !tools_.Figures()) return {};
   const analysis::FilterFigures& figures = *tools_.Figures();
-  QStringList lines;
-  lines << (tools_.ShowDifference() ? "Filter analysis, relative to reference" : "Filter analysis");
-  if (!figures.peakMhz) return lines << "no curve";
-  lines << QString("peak    %1  %2").arg(Mhz(figures.peakMhz->value)).arg(Db(analysis::ValueOf(figures.peakDb)));
-  for (const analysis::Band& band : figures.bands) {
-    const QString depth = QString("-%1 dB").arg(band.depthDb).leftJustified(7);
-    if (!band.widthKhz || !band.centreMhz) lines << depth + " not reached";
-    else
-      lines << QString("%1 BW %2 kHz  centre %3")
-                   .arg(depth)
-                   .arg(Fixed(band.widthKhz->value, 3), 11)
-                   .arg(Mhz(band.centreMhz->value));
+  FlaggedLines table;
+  const QString qualifiers = Qualifiers(tools_);
+  const QString type = QString::fromStdString(analysis::FigureTable(figures).front().value);
+  table.lines << "Filter analysis: " + type + (qualifiers.isEmpty() ? "" : ", " + qualifiers);
+  table.flags << QString();
+  if (!figures.peakMhz) {
+    table.lines << "no curve";
+    table.flags << QString();
+    return table;
   }
-  lines << QString("Q %1   shape 60/6 %2")
-               .arg(Fixed(analysis::ValueOf(figures.q3), 2))
-               .arg(Fixed(analysis::ValueOf(figures.shape606), 2));
+  const auto& previous = tools_.PreviousFigures();
+  const std::vector<analysis::FigureRow> rows = analysis::FigureTable(figures, previous ? &*previous : nullptr);
+  // A fixed-pitch table: each column as wide as its widest cell, numbers right-aligned.
+  std::size_t widths[4] = {0, 0, 0, 0};
+  const auto cells = [](const analysis::FigureRow& row) {
+    return std::array<QString, 4>{QString::fromStdString(row.label), QString::fromStdString(row.value),
+                                  QString::fromStdString(row.plusMinus), QString::fromStdString(row.change)};
+  };
+  for (const analysis::FigureRow& row : rows) {
+    if (row.label == "type") continue;  // in the title
+    const auto texts = cells(row);
+    // A row without a figure (the type, a note) spans the value columns and does not set their width.
+    if (row.plusMinus.empty() && row.value != "not reached") {
+      widths[0] = std::max<std::size_t>(widths[0], static_cast<std::size_t>(texts[0].size()));
+      continue;
+    }
+    for (std::size_t i = 0; i < 4; ++i)
+      widths[i] = std::max<std::size_t>(widths[i], static_cast<std::size_t>(texts[i].size()));
+  }
+  for (const analysis::FigureRow& row : rows) {
+    if (row.label == "type") continue;  // in the title
+    const auto texts = cells(row);
+    QString line = texts[0].leftJustified(static_cast<int>(widths[0]));
+    if (row.plusMinus.empty() && row.value != "not reached") {
+      line += "  " + texts[1];
+    } else {
+      line += "  " + texts[1].rightJustified(static_cast<int>(widths[1]));
+      if (widths[2] > 0) line += " " + texts[2].leftJustified(static_cast<int>(widths[2]));
+      if (widths[3] > 0) line += " " + texts[3].leftJustified(static_cast<int>(widths[3]));
+    }
+    while (line.endsWith(' ')) line.chop(1);
+    table.lines << line;
+    table.flags << QString::fromStdString(row.flag);
+  }
+  return table;
+}
+
+QStringList ChartOverlay::AnalysisLines() const {
+  const FlaggedLines table = AnalysisTable();
+  QStringList lines;
+  for (qsizetype i = 0; i < table.lines.size(); ++i)
+    lines << (table.flags[i].isEmpty() ? table.lines[i] : table.lines[i] + "  " + table.flags[i]);
   return lines;
 }
 
 QStringList ChartOverlay::ReadoutLines() const {
-  const auto point = tools_.ReadoutPoint();
-  if (!tools_.ReadoutShown() || !point || !cursor_) return {};
-  const QString level = Db(tools_.ShownLevel(point->mhz, point->db)).trimmed();
-  return {QString("%1  %2%3").arg(Mhz(point->mhz)).arg(level).arg(tools_.ShowDifference() ? " rel." : "")};
+  const auto reading = tools_.ReadoutReading();
+  if (!tools_.ReadoutShown() || !reading || !cursor_) return {};
+  const QString level = ReadingDb(*reading).trimmed();
+  const bool relative = tools_.ShowDifference() && !reading->noReference;
+  return {QString("%1  %2%3").arg(Mhz(reading->mhz)).arg(level).arg(relative ? " rel." : "")};
 }
 
-// A box for lines with its `from` corner at `corner`.
-QRect ChartOverlay::BoxRect(const QStringList& lines, QPoint corner, Qt::Corner from) const {
+QColor ChartOverlay::FlagColour(const QPalette& palette) { return palette.color(QPalette::Link); }
+
+int ChartOverlay::FlagColumn(const QStringList& lines) const {
   const QFontMetrics metrics(font_);
   int width = 0;
   for (const QString& line : lines) width = std::max(width, metrics.horizontalAdvance(line));
+  return width + metrics.horizontalAdvance("  ");
+}
+
+// A box for lines (and their flags) with its `from` corner at `corner`.
+QRect ChartOverlay::BoxRect(const QStringList& lines, const QStringList& flags, QPoint corner, Qt::Corner from) const {
+  const QFontMetrics metrics(font_);
+  int width = 0;
+  for (const QString& line : lines) width = std::max(width, metrics.horizontalAdvance(line));
+  int flagWidth = 0;
+  for (const QString& flag : flags) flagWidth = std::max(flagWidth, metrics.horizontalAdvance(flag));
+  if (flagWidth > 0) width = FlagColumn(lines) + flagWidth;
   const QSize size(width + 2 * kBoxPadding, static_cast<int>(lines.size()) * metrics.height() + 2 * kBoxPadding);
   QRect box(corner, size);
   if (from == Qt::TopRightCorner) box.moveTopRight(corner);
   return box;
+}
+
+QRect ChartOverlay::PlaceInCorner(QSize size, Qt::Corner corner) const {
+  const QRect area = PlotArea().adjusted(kBoxInset, kBoxInset, -kBoxInset, -kBoxInset);
+  QRect box(QPoint(), size);
+  switch (corner) {
+    case Qt::TopLeftCorner: box.moveTopLeft(area.topLeft()); break;
+    case Qt::TopRightCorner: box.moveTopRight(area.topRight()); break;
+    case Qt::BottomLeftCorner: box.moveBottomLeft(area.bottomLeft()); break;
+    case Qt::BottomRightCorner: box.moveBottomRight(area.bottomRight()); break;
+  }
+  return box;
+}
+
+// Of `corners`, in order of preference, the first whose box covers the fewest points of the curve as displayed.
+Qt::Corner ChartOverlay::QuietestCorner(QSize size, std::initializer_list<Qt::Corner> corners) const {
+  const auto& curve = tools_.FaintTrace();
+  // A few thousand points tell where the curve runs as well as all of them.
+  const std::size_t stride = std::max<std::size_t>(1, curve.size() / 2000);
+  Qt::Corner best = *corners.begin();
+  std::size_t fewest = std::numeric_limits<std::size_t>::max();
+  for (const Qt::Corner corner : corners) {
+    const QRectF box(PlaceInCorner(size, corner));
+    std::size_t covered = 0;
+    for (std::size_t i = 0; i < curve.size(); i += stride)
+      if (!curve[i].missing && box.contains(Pixel(curve[i].mhz, curve[i].db))) ++covered;
+    if (covered < fewest) best = corner, fewest = covered;
+  }
+  return best;
 }
 
 ChartOverlay::Layout ChartOverlay::LayOut(bool withReadout) const {
@@ -114,8 +215,8 @@ ChartOverlay::Layout ChartOverlay::LayOut(bool withReadout) const {
   const QRect area = PlotArea();
   for (std::size_t i = 0; i < tools_.Markers().size(); ++i) {
     const auto& marker = tools_.Markers()[i];
-    if (!marker.db) continue;
-    const QPointF tip = Pixel(marker.mhz, tools_.ShownLevel(marker.mhz, *marker.db));
+    if (!marker.reading.db) continue;
+    const QPointF tip = Pixel(marker.reading.mhz, *marker.reading.db);
     if (!std::isfinite(tip.x()) || !std::isfinite(tip.y()) || tip.x() < area.left() || tip.x() > area.right()) continue;
     // A level beyond the level axis puts the marker at the plot area's edge.
     const QPoint at(qRound(tip.x()), std::clamp(qRound(tip.y()), area.top() + 22, area.bottom()));
@@ -132,17 +233,24 @@ ChartOverlay::Layout ChartOverlay::LayOut(bool withReadout) const {
         layout.crossings.push_back(QLine(at.toPoint() + QPoint(0, -7), at.toPoint() + QPoint(0, 7)));
     }
   }
+  // The analysis box goes where it hides the least of the curve; the marker box takes a top corner it leaves.
+  Qt::Corner markerCorner = Qt::TopLeftCorner;
+  if (const FlaggedLines table = AnalysisTable(); !table.lines.isEmpty()) {
+    const QSize size = BoxRect(table.lines, table.flags, QPoint(), Qt::TopLeftCorner).size();
+    const Qt::Corner corner = QuietestCorner(
+        size, {Qt::TopRightCorner, Qt::BottomRightCorner, Qt::TopLeftCorner, Qt::BottomLeftCorner});
+    layout.analysisBox = Box{PlaceInCorner(size, corner), table.lines, table.flags};
+    if (corner == Qt::TopLeftCorner) markerCorner = Qt::TopRightCorner;
+  }
   if (const QStringList lines = MarkerLines(); !lines.isEmpty())
-    layout.markerBox = Box{BoxRect(lines, area.topLeft() + QPoint(kBoxInset, kBoxInset), Qt::TopLeftCorner), lines};
-  if (const QStringList lines = AnalysisLines(); !lines.isEmpty())
-    layout.analysisBox = Box{BoxRect(lines, area.topRight() + QPoint(-kBoxInset, kBoxInset), Qt::TopRightCorner),
-                             lines};
+    layout.markerBox = Box{
+        PlaceInCorner(BoxRect(lines, {}, QPoint(), Qt::TopLeftCorner).size(), markerCorner), lines, {}};
   if (const QStringList lines = withReadout ? ReadoutLines() : QStringList(); !lines.isEmpty()) {
     // Below and right of the cursor, or on the other side where the plot area ends.
-    QRect box = BoxRect(lines, *cursor_ + QPoint(kCursorOffset, kCursorOffset), Qt::TopLeftCorner);
+    QRect box = BoxRect(lines, {}, *cursor_ + QPoint(kCursorOffset, kCursorOffset), Qt::TopLeftCorner);
     if (box.right() > area.right()) box.moveRight(cursor_->x() - kCursorOffset);
     if (box.bottom() > area.bottom()) box.moveBottom(cursor_->y() - kCursorOffset);
-    layout.readoutBox = Box{box, lines};
+    layout.readoutBox = Box{box, lines, {}};
   }
   return layout;
 }
@@ -155,7 +263,7 @@ std::vector<ChartOverlay::Piece> ChartOverlay::Pieces(const Layout& layout) {
   for (const QLine& line : layout.crossings)
     pieces.push_back({QRect(line.p1(), line.p2()).normalized().adjusted(-2, -2, 2, 2), {}});
   for (const auto& box : {layout.markerBox, layout.analysisBox, layout.readoutBox})
-    if (box) pieces.push_back({box->rect.adjusted(-1, -1, 1, 1), box->lines.join('\n')});
+    if (box) pieces.push_back({box->rect.adjusted(-1, -1, 1, 1), (box->lines + box->flags).join('\n')});
   return pieces;
 }
 
@@ -182,9 +290,15 @@ void ChartOverlay::PaintBox(QPainter& painter, const Box& box) const {
   painter.setBrush(fill);
   painter.drawRect(box.rect.adjusted(0, 0, -1, -1));
   const QFontMetrics metrics(font_);
+  const int flagColumn = box.flags.isEmpty() ? 0 : FlagColumn(box.lines);
   int baseline = box.rect.top() + kBoxPadding + metrics.ascent();
-  for (const QString& line : box.lines) {
-    painter.drawText(box.rect.left() + kBoxPadding, baseline, line);
+  for (qsizetype i = 0; i < box.lines.size(); ++i) {
+    painter.setPen(QPen(palette.color(QPalette::ToolTipText), 0));
+    painter.drawText(box.rect.left() + kBoxPadding, baseline, box.lines[i]);
+    if (i < box.flags.size() && !box.flags[i].isEmpty()) {
+      painter.setPen(QPen(FlagColour(palette), 0));
+      painter.drawText(box.rect.left() + kBoxPadding + flagColumn, baseline, box.flags[i]);
+    }
     baseline += metrics.height();
   }
 }

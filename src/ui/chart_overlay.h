@@ -9,6 +9,7 @@
 #include <QStringList>
 #include <qcustomplot.h>
 
+#include <initializer_list>
 #include <optional>
 #include <vector>
 
@@ -25,6 +26,8 @@ class ChartOverlay : public QCPLayerable {
 
   // Where the readout stands: the cursor's position in widget pixels, or nothing while it is off the plot.
   void SetCursor(std::optional<QPoint> cursor) { cursor_ = cursor; }
+  // Whether QCustomPlot's own drawing (a saved picture) takes the boxes; paper takes their lines under the chart.
+  void SetBoxesShown(bool on) { boxesShown_ = on; }
 
   // Lays everything out anew for the screen, the readout included, and gives the pixels that changed: the old and
   // the new place of each piece that moved, appeared, went or shows other text.
@@ -34,10 +37,19 @@ class ChartOverlay : public QCPLayerable {
   // Paints the screen's layout, as of the last Relayout, onto a painter in widget pixels.
   void Paint(QPainter& painter) const;
 
-  // The texts of the boxes, as drawn: the marker box, the analysis box and the readout; empty when not shown.
+  // The texts of the boxes, as drawn: the marker box, the analysis box and the readout; empty when not shown. An
+  // analysis line ends in its flag ("coarse step"), which the box draws in the palette's link colour.
   QStringList MarkerLines() const;
   QStringList AnalysisLines() const;
   QStringList ReadoutLines() const;
+  // The analysis lines without their flags, and the flags, line by line.
+  struct FlaggedLines {
+    QStringList lines;
+    QStringList flags;
+  };
+  FlaggedLines AnalysisTable() const;
+  // The colour flags are drawn in: the palette's link colour, readable on the box in light and dark themes.
+  static QColor FlagColour(const QPalette& palette);
 
  protected:
   void applyDefaultAntialiasingHint(QCPPainter* painter) const override;
@@ -48,6 +60,7 @@ class ChartOverlay : public QCPLayerable {
   struct Box {
     QRect rect;
     QStringList lines;
+    QStringList flags;  // drawn after the lines, in their own column and colour
   };
   struct Layout {
     std::vector<QPolygon> triangles;
@@ -70,7 +83,12 @@ class ChartOverlay : public QCPLayerable {
   void PaintLayout(QPainter& painter, const Layout& layout) const;
   QRect PlotArea() const;
   QPointF Pixel(double mhz, double db) const;
-  QRect BoxRect(const QStringList& lines, QPoint corner, Qt::Corner from) const;
+  QRect BoxRect(const QStringList& lines, const QStringList& flags, QPoint corner, Qt::Corner from) const;
+  // Where the flags' column begins, from the box's text edge.
+  int FlagColumn(const QStringList& lines) const;
+  // A box of `size` in a corner of the plot area, and the corner where such a box hides the least of the curve.
+  QRect PlaceInCorner(QSize size, Qt::Corner corner) const;
+  Qt::Corner QuietestCorner(QSize size, std::initializer_list<Qt::Corner> corners) const;
   void PaintBox(QPainter& painter, const Box& box) const;
 
   const chart::ChartTools& tools_;
@@ -78,6 +96,7 @@ class ChartOverlay : public QCPLayerable {
   QPointer<QCPAxis> valueAxis_;
   QFont font_;
   std::optional<QPoint> cursor_;
+  bool boxesShown_ = true;
   Layout screen_;
   std::vector<Piece> pieces_;
   QRegion bounds_;

@@ -42,13 +42,17 @@ ChartSeries::ChartSeries(const chart::ChartModel& model, QCPAxis* keyAxis, QCPAx
   setPen(QPen(Qt::red));  // the series colour; every segment takes its end point's colour instead
 }
 
+std::optional<double> ChartSeries::Level(std::size_t i) const {
+  const chart::ChartPoint& point = model_.Points()[i];
+  if (tools_ == nullptr) return point.Y;
+  return tools_->ShownLevel(point.X, tools_->DisplayedLevel(i).value_or(point.Y));
+}
+
 bool ChartSeries::VisibleSegment(std::size_t i, QLineF& line) const {
-  const chart::ChartPoint& from = model_.Points()[i - 1];
-  const chart::ChartPoint& to = model_.Points()[i];
-  const bool relative = relative_ && tools_ != nullptr && tools_->ShowDifference();
-  const double fromY = relative ? tools_->ShownLevel(from.X, from.Y) : from.Y;
-  const double toY = relative ? tools_->ShownLevel(to.X, to.Y) : to.Y;
-  line = QLineF(coordsToPixels(from.X, fromY), coordsToPixels(to.X, toY));
+  const std::optional<double> fromY = Level(i - 1);
+  const std::optional<double> toY = Level(i);
+  if (!fromY || !toY) return false;
+  line = QLineF(coordsToPixels(model_.Points()[i - 1].X, *fromY), coordsToPixels(model_.Points()[i].X, *toY));
   if (!std::isfinite(line.x1()) || !std::isfinite(line.y1()) || !std::isfinite(line.x2()) || !std::isfinite(line.y2()))
     return false;
   return ClipLine(QRectF(PlotArea()).adjusted(-1, -1, 1, 1), line);

@@ -1,11 +1,12 @@
-// The chart's one line series, drawn straight from the chart model: each segment in the colour of its end point,
-// its levels relative to the reference while the tools show the difference.
+// The chart's one line series, drawn straight from the chart model: each segment in the colour of its end point, its
+// levels as the tools display them (averaged, held, relative to the reference; no segment where a level is not shown).
 #pragma once
 
 #include <QRect>
 #include <qcustomplot.h>
 
 #include <cstddef>
+#include <optional>
 
 #include "chart/chart_model.h"
 #include "chart/chart_tools.h"
@@ -18,9 +19,8 @@ class ChartSeries : public QCPAbstractPlottable {
  public:
   ChartSeries(const chart::ChartModel& model, QCPAxis* keyAxis, QCPAxis* valueAxis);
 
-  // Levels are drawn as tools shows them (relative to the reference when it says so) while `relative` is on.
+  // Levels are drawn as tools displays them.
   void FollowTools(const chart::ChartTools* tools) { tools_ = tools; }
-  void SetRelative(bool relative) { relative_ = relative; }
 
   // Draws the segments that end at points first to end - 1 (segment i joins point i - 1 and point i), clipped to
   // the plot area; the whole curve and a few new segments come out pixel for pixel the same.
@@ -42,10 +42,11 @@ class ChartSeries : public QCPAbstractPlottable {
  private:
   // The part of segment i inside the plot area (with a pixel to spare), or nothing.
   bool VisibleSegment(std::size_t i, QLineF& line) const;
+  // Point i's level as drawn; nothing where it is not shown.
+  std::optional<double> Level(std::size_t i) const;
 
   const chart::ChartModel& model_;
   const chart::ChartTools* tools_ = nullptr;
-  bool relative_ = true;
 };
 
 }  // namespace ui

@@ -1,9 +1,12 @@
 // The chart's configuration, its layout passes, and the full, curve-only and incremental drawing of the kept picture.
 #include "ui/chart_view.h"
 
+#include <QContextMenuEvent>
+#include <QCursor>
 #include <QFontDatabase>
 #include <QFontInfo>
 #include <QFontMetricsF>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QRubberBand>
@@ -21,6 +24,7 @@ namespace ui {
 namespace {
 
 const QColor kTitleBlue(0, 0, 255);
+const QColor kPointGreenColour(chart::kPointGreen.red, chart::kPointGreen.green, chart::kPointGreen.blue);
 const QColor kReferenceGrey(150, 150, 150);
 constexpr int kTitlePixelSize = 13;
 constexpr int kLabelPixelSize = 11;
@@ -108,6 +112,10 @@ ChartView::ChartView(const chart::ChartModel& model, QWidget* parent, const QLoc
   setLocale(locale);
   // Every paint covers its whole area from the kept picture.
   setAttribute(Qt::WA_OpaquePaintEvent);
+  // Reached with Tab, so its context menu can be opened from the keyboard; named for screen readers.
+  setFocusPolicy(Qt::TabFocus);
+  setAccessibleName("Chart");
+  setAccessibleDescription("Level against frequency; the context menu (Menu key or Shift+F10) holds the chart tools");
   Configure();
   ApplyFonts();
   // A replot asked of QCustomPlot itself lays the plot out anew; the kept picture then follows.
@@ -313,6 +321,68 @@ QRegion ChartView::SyncOverlay() {
 void ChartView::RefreshOverlay() {
   if (!tools_ || NeedsFullRender()) return;
   if (const QRegion changed = SyncOverlay(); !changed.isEmpty()) update(changed);
+  RefreshFaintTrace();
+}
+
+void ChartView::SyncFaintTrace() {
+  const OverlayKey key{tools_->FaintTraceRevision(), drawnViewRevision_, drawnCurveRevision_, PlotArea(), {}};
+  if (faintKey_ == key) return;
+  faintKey_ = key;
+  faintSegments_.clear();
+  const auto& trace = tools_->FaintTrace();
+  for (std::size_t i = 1; i < trace.size(); ++i) {
+    if (trace[i - 1].missing || trace[i].missing) continue;
+    const QLineF line(xAxis->coordToPixel(trace[i - 1].mhz), yAxis->coordToPixel(trace[i - 1].db),
+                      xAxis->coordToPixel(trace[i].mhz), yAxis->coordToPixel(trace[i].db));
+    if (std::isfinite(line.x1()) && std::isfinite(line.y1()) && std::isfinite(line.x2()) && std::isfinite(line.y2()))
+      faintSegments_.push_back(line);
+  }
+}
+
+// The pixel column from which the faint trace shows: just beyond the running sweep's last point.
+std::optional<double> ChartView::FaintTraceLeft() const {
+  const auto from = tools_ ? tools_->FaintTraceFrom() : std::nullopt;
+  if (!from) return std::nullopt;
+  return std::isfinite(*from) ? std::max<double>(xAxis->coordToPixel(*from), PlotArea().left())
+                              : static_cast<double>(PlotArea().left());
+}
+
+void ChartView::RefreshFaintTrace() {
+  if (!tools_) return;
+  const bool traceChanged = !faintKey_ || faintKey_->overlay != tools_->FaintTraceRevision();
+  const std::optional<double> left = FaintTraceLeft();
+  if (!traceChanged && left == faintLeftShown_) return;
+  const QRect area = PlotArea();
+  if (traceChanged || !left || !faintLeftShown_) {
+    update(area);
+  } else {
+    // Only the strip the running sweep crossed since: the trace goes there, the curve's new segments show.
+    const int from = static_cast<int>(std::floor(std::min(*left, *faintLeftShown_))) - 1;
+    const int to = static_cast<int>(std::ceil(std::max(*left, *faintLeftShown_))) + 1;
+    update(QRect(QPoint(from, area.top()), QPoint(to, area.bottom())) & area);
+  }
+  faintLeftShown_ = left;
+}
+
+void ChartView::PaintFaintTrace(QPainter& painter, const QRegion& region) const {
+  const std::optional<double> left = FaintTraceLeft();
+  if (!left || faintSegments_.empty()) return;
+  const QRect clip = region.boundingRect() & PlotArea();
+  const double from = std::max(*left, static_cast<double>(clip.left()));
+  if (clip.isEmpty() || from > clip.right()) return;
+  // The segments are in frequency order: the ones that reach into the painted columns lie together.
+  const auto first = std::lower_bound(faintSegments_.begin(), faintSegments_.end(), from,
+                                      [](const QLineF& line, double x) { return std::max(line.x1(), line.x2()) < x; });
+  painter.save();
+  painter.setClipRegion(region & QRect(QPoint(static_cast<int>(std::ceil(*left)), clip.top()), clip.bottomRight()));
+  QColor faint = kPointGreenColour;
+  faint.setAlpha(90);
+  painter.setPen(QPen(faint, 0));
+  QVector<QLineF> lines;
+  for (auto line = first; line != faintSegments_.end() && std::min(line->x1(), line->x2()) <= clip.right(); ++line)
+    lines.append(*line);
+  painter.drawLines(lines);
+  painter.restore();
 }
 
 void ChartView::paintEvent(QPaintEvent* event) {
@@ -324,6 +394,10 @@ void ChartView::paintEvent(QPaintEvent* event) {
   const qreal ratio = frame_.devicePixelRatio();
   for (const QRect& area : event->region())
     painter.drawImage(QRectF(area), frame_, QRectF(QPointF(area.topLeft()) * ratio, QSizeF(area.size()) * ratio));
+  if (tools_) {
+    SyncFaintTrace();
+    PaintFaintTrace(painter, event->region());
+  }
   if (overlay_) {
     SyncOverlay();
     if (event->region().intersects(overlay_->Bounds())) {
@@ -385,6 +459,31 @@ void ChartView::mouseReleaseEvent(QMouseEvent* event) {
   QCustomPlot::mouseReleaseEvent(event);
 }
 
+QPoint ChartView::KeyboardMenuPoint() const {
+  const QPoint cursor = mapFromGlobal(QCursor::pos());
+  return PlotArea().contains(cursor) ? cursor : PlotArea().center();
+}
+
+// The Menu key and Shift+F10 open the context menu, as they do everywhere on the desktop.
+void ChartView::keyPressEvent(QKeyEvent* event) {
+  if (event->key() == Qt::Key_F10 && event->modifiers() == Qt::ShiftModifier) {
+    emit customContextMenuRequested(KeyboardMenuPoint());
+    event->accept();
+    return;
+  }
+  QCustomPlot::keyPressEvent(event);
+}
+
+bool ChartView::event(QEvent* event) {
+  if (event->type() == QEvent::ContextMenu &&
+      static_cast<QContextMenuEvent*>(event)->reason() == QContextMenuEvent::Keyboard) {
+    emit customContextMenuRequested(KeyboardMenuPoint());
+    event->accept();
+    return true;
+  }
+  return QCustomPlot::event(event);
+}
+
 void ChartView::leaveEvent(QEvent* event) {
   MoveReadout(std::nullopt);
   QCustomPlot::leaveEvent(event);
@@ -404,11 +503,9 @@ void ChartView::DrawScaled(QCPPainter& painter, const QRect& deviceArea, const Q
   setViewport(QRect(QPoint(0, 0), logicalSize));
   SettleLayout();
   ApplyAxisColours(*this, kPaperColours);
-  // Paper shows the measured curve alone, with nothing of the alignment tools.
-  const bool referenceShown = referenceCurve_ && referenceCurve_->visible();
-  if (referenceCurve_) referenceCurve_->setVisible(false);
-  if (overlay_) overlay_->setVisible(false);
-  series_->SetRelative(false);
+  // Paper shows the curve as displayed, the reference and the markers; the boxes go under the chart (PrintChart) and
+  // the readout and the faint trace, which belong to the screen, stay off.
+  if (overlay_) overlay_->SetBoxesShown(false);
   painter.save();
   painter.setMode(QCPPainter::pmVectorized);
   painter.setMode(QCPPainter::pmNoCaching);
@@ -417,9 +514,7 @@ void ChartView::DrawScaled(QCPPainter& painter, const QRect& deviceArea, const Q
   painter.setWindow(viewport());
   draw(&painter);
   painter.restore();
-  series_->SetRelative(true);
-  if (overlay_) overlay_->setVisible(true);
-  if (referenceCurve_) referenceCurve_->setVisible(referenceShown);
+  if (overlay_) overlay_->SetBoxesShown(true);
   // The plot is laid out and coloured for the page now; the screen picture is drawn anew.
   ApplyAxisColours(*this, ScreenColours(palette()));
   setViewport(screen);

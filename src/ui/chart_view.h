@@ -12,6 +12,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <vector>
 
 #include "chart/chart_model.h"
 #include "chart/chart_tools.h"
@@ -66,6 +67,8 @@ class ChartView : public QCustomPlot {
   void mouseMoveEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
   void leaveEvent(QEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+  bool event(QEvent* event) override;
 
  private:
   void Configure();
@@ -82,7 +85,15 @@ class ChartView : public QCustomPlot {
   QRegion SyncOverlay();
   // Schedules a repaint of the overlay's pieces that changed.
   void RefreshOverlay();
+  // The faint trace: its segments in widget pixels (left to right), made anew when the trace or the view changes;
+  // where it starts now; and the repaint of what moved.
+  void SyncFaintTrace();
+  std::optional<double> FaintTraceLeft() const;
+  void RefreshFaintTrace();
+  void PaintFaintTrace(QPainter& painter, const QRegion& region) const;
   void MoveReadout(std::optional<QPoint> cursor);
+  // Where a context menu asked for from the keyboard opens: at the cursor over the plot, or in the plot's middle.
+  QPoint KeyboardMenuPoint() const;
 
   const chart::ChartModel& model_;
   ChartSeries* series_ = nullptr;
@@ -114,6 +125,9 @@ class ChartView : public QCustomPlot {
   };
   std::optional<OverlayKey> overlayKey_;
   std::optional<QPoint> cursor_;
+  std::vector<QLineF> faintSegments_;
+  std::optional<OverlayKey> faintKey_;    // what the segments were made for (the trace's revision as `overlay`)
+  std::optional<double> faintLeftShown_;  // where the trace began at the last paint request, in widget pixels
   // Where a left-button drag began, and the band that shows its span.
   std::optional<QPoint> dragStart_;
   QRubberBand* dragBand_ = nullptr;

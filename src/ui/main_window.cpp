@@ -194,8 +194,9 @@ void TForm1::BuildPanel() {
   edFreq = MakeEdit(Panel3, "edFreq", "", 80, 400, 73, 21);
   edAdc = MakeEdit(Panel3, "edAdc", "0", 80, 432, 73, 21);
 
-  QWidget* const tabOrder[] = {btnStart, btnStop, btnSave, edJmeno, btnLoad, btnPrint, btnReset,
-                               edFmin,   edFmax,  edFstep, edMaxdb, edMindb, edAdc,    edFreq};
+  // The chart comes last, so a keyboard user reaches its context menu (Menu key, Shift+F10).
+  QWidget* const tabOrder[] = {btnStart, btnStop, btnSave, edJmeno, btnLoad, btnPrint, btnReset, edFmin,
+                               edFmax,   edFstep, edMaxdb, edMindb, edAdc,   edFreq,   Chart1};
   for (std::size_t i = 0; i + 1 < std::size(tabOrder); ++i) setTabOrder(tabOrder[i], tabOrder[i + 1]);
 }
 
@@ -247,7 +248,11 @@ void TForm1::WireHandlers() {
   onTrigger(COM21, &TForm1::COM21Click);
   onTrigger(About1, &TForm1::About1Click);
   connect(edJmeno, &QLineEdit::textChanged, this, [this] { RunHandler([this] { edJmenoChange(); }); });
-  for (QLineEdit* edit : {edFmin, edFmax, edMaxdb, edMindb}) edit->installEventFilter(this);
+  for (QLineEdit* edit : {edFmin, edFmax, edMaxdb, edMindb}) {
+    edit->installEventFilter(this);
+    // Enter applies the range as leaving the field does.
+    connect(edit, &QLineEdit::returnPressed, this, [this] { RunHandler([this] { NastavMeritka(); }); });
+  }
 }
 
 // Start-up, after the components: settings, fields, flags, status, port, dialog folder, range.
@@ -294,13 +299,29 @@ void TForm1::EnableButtons(bool on) {
   for (QAction* item : {Load1, Save1, Print1}) item->setEnabled(on);
 }
 
+// Shown at the next screen frame, with the chart: the texts of every point between two frames would be seen by no one.
 void TForm1::ShowPointValues(const std::string& freqText, const std::string& levelText) {
-  edFreq->setText(QString::fromStdString(freqText));
-  edAdc->setText(QString::fromStdString(levelText));
+  pendingPointValues_ = {QString::fromStdString(freqText), QString::fromStdString(levelText)};
+}
+
+void TForm1::PaintFrame() {
+  if (pendingPointValues_) {
+    edFreq->setText(pendingPointValues_->first);
+    edAdc->setText(pendingPointValues_->second);
+    pendingPointValues_.reset();
+  }
+  if (chartChanged_) Chart1->Refresh();
+  chartChanged_ = false;
+  // Paints at once everything invalid, as a repaint of the whole window would show it, but without redrawing
+  // and sending to the display the parts that did not change.
+  QCoreApplication::sendPostedEvents(this, QEvent::UpdateRequest);
+  frameClock_.start();
 }
 
 sweep::MessageResult TForm1::ShowMessageBox(const std::string& text, const std::string& caption,
                                             sweep::MessageStyle style, const std::string& detail) {
+  // What the box is about is on the screen behind it.
+  PaintFrame();
   const QMessageBox::Icon icon = style == sweep::MessageStyle::Error     ? QMessageBox::Critical
                                  : style == sweep::MessageStyle::Warning ? QMessageBox::Warning
                                                                          : QMessageBox::Question;
@@ -322,19 +343,29 @@ sweep::MessageResult TForm1::ShowMessageBox(const std::string& text, const std::
 
 void TForm1::ProcessPendingEvents() {
   QApplication::processEvents(QEventLoop::AllEvents);
-  // Paints at once everything invalid, as a repaint of the whole window would show it, but without redrawing
-  // and sending to the display the parts that did not change: per point at the wire rate that matters.
-  QCoreApplication::sendPostedEvents(this, QEvent::UpdateRequest);
+  // The chart and the point fields are painted at the screen's pace, not at the wire's: a point costs its model
+  // update, and a frame is painted once a screen frame has passed since the last.
+  const qreal rate = screen()->refreshRate();
+  const qint64 frameMs = rate >= 1 ? static_cast<qint64>(1000 / rate) : 16;
+  if (!frameClock_.isValid() || frameClock_.elapsed() >= frameMs) PaintFrame();
 }
 
-void TForm1::RepaintNow() { repaint(); }
+void TForm1::RepaintNow() {
+  PaintFrame();
+  repaint();
+}
 
 std::optional<std::string> TForm1::ChooseFile(sweep::FileKind kind, const std::string& proposedName) {
+  PaintFrame();
   if (kind == sweep::FileKind::Open) return RunFileDialog(*OpenDialog1, std::nullopt);
   return RunFileDialog(*SaveDialog1, QString::fromStdString(proposedName));
 }
 
-void TForm1::PointsChanged(sweep::PointsChange) { Chart1->Refresh(); }
+// During a run the chart follows at the next screen frame, and at once when a sweep is whole; otherwise at once.
+void TForm1::PointsChanged(sweep::PointsChange change) {
+  chartChanged_ = true;
+  if (!session_.RunInProgress() || change == sweep::PointsChange::CurveComplete) PaintFrame();
+}
 
 void TForm1::RangeChanged() { Chart1->Refresh(); }
 
@@ -394,14 +425,19 @@ void TForm1::btnRunClick() {
   // shown first, while the window is still there, and the window closes when the box is dismissed.
   try {
     session_.Start();
+    PaintFrame();
   } catch (const std::exception& error) {
+    PaintFrame();
     if (!quitPending_ || session_.RunInProgress()) throw;
     ShowErrorDisplay(error);
   }
   if (quitPending_ && !session_.RunInProgress()) close();
 }
 
-void TForm1::btnStopClick() { session_.Stop(); }
+void TForm1::btnStopClick() {
+  session_.Stop();
+  PaintFrame();
+}
 
 void TForm1::btnSaveClick() {
   WriteFile([this](const storage::safe_write::KeepGoing& keepGoing) { session_.Save(keepGoing); });

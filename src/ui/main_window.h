@@ -1,12 +1,16 @@
 // The main window: controls, menus and status bar, and the window operations of the measurement session it owns.
 #pragma once
 
+#include <QElapsedTimer>
 #include <QMainWindow>
+#include <QString>
 
 #include <functional>
 #include <memory>
 #include <optional>
+#include <optional>
 #include <string>
+#include <utility>
 
 #include "session/measurement_session.h"
 #include "sweep/sweep_view.h"
@@ -105,6 +109,8 @@ class TForm1 : public QMainWindow, public sweep::SweepView {
   void BuildPanel();
   void BuildMenu();
   void WireHandlers();
+  // Shows what changed since the last frame: the point fields and the chart.
+  void PaintFrame();
   void ReadStoredSettings();
   void ShutDown();
   QLineEdit* Field(sweep::EditField field) const;
@@ -158,6 +164,10 @@ class TForm1 : public QMainWindow, public sweep::SweepView {
   bool quitPending_ = false;
   bool shutDown_ = false;
   bool writing_ = false;
+  // What a run changed since the last screen frame.
+  std::optional<std::pair<QString, QString>> pendingPointValues_;
+  bool chartChanged_ = false;
+  QElapsedTimer frameClock_;
 };
 
 }  // namespace ui

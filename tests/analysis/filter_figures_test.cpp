@@ -330,7 +330,7 @@ TEST(FigureTable, RowsOfLabelValueUncertaintyAndFlag) {
   const auto table = analysis::FigureTable(analysis::AnalyseResponse(Staircase(), analysis::kWholeDbLevels));
   const auto row = [&table](const std::string& label) {
     const auto found = std::find_if(table.begin(), table.end(), [&](const auto& r) { return r.label == label; });
-    return found == table.end() ? analysis::FigureRow{label, "(none)", "", ""} : *found;
+    return found == table.end() ? analysis::FigureRow{label, "(none)", "", "", ""} : *found;
   };
   EXPECT_EQ(row("type").value, "band-pass");
   EXPECT_EQ(row("-3 dB low").value, "10.013500 MHz");

@@ -144,8 +144,12 @@ class ChartToolsWindowTest : public QObject {
 
 void ChartToolsWindowTest::MarkersSitOnTheCurveAndTheBoxListsThemWithTheirDifference() {
   ChartWindow w;
-  QVERIFY(!w.Choose("AddMarker1", w.Pixel(10.7, 0)));  // nothing to put it on yet
+  // On an empty chart a marker goes on the sweep's step (10.6 MHz in steps of 0.01) and waits for a level.
+  QVERIFY(w.Choose("AddMarker1", w.Pixel(10.7012, 0)));
+  QCOMPARE(w.Overlay().MarkerLines(), QStringList{"1  10.700000 MHz     --- dB"});
   w.Load(Triangle(0));
+  QCOMPARE(w.Overlay().MarkerLines(), QStringList{"1  10.700000 MHz     0.0 dB"});
+  QVERIFY(w.Choose("RemoveMarkers1"));
   QVERIFY(w.Choose("AddMarker1", w.Pixel(10.7012, -20)));
   QVERIFY(w.Choose("AddMarker1", w.Pixel(10.7196, -20)));
   QCOMPARE(w.Overlay().MarkerLines(), (QStringList{"1  10.700000 MHz     0.0 dB", "2  10.720000 MHz    -4.0 dB",
@@ -170,14 +174,14 @@ void ChartToolsWindowTest::MarkersFollowTheRunningSweep() {
   ChartWindow w(sim.DevicePath(), "fmin=10.6\nfmax=10.8\nfreqstep=0.001\nmindb=-90\nmaxdb=20\n");
   w.Load(Triangle(0));
   QVERIFY(w.Choose("AddMarker1", w.Pixel(10.7, 0)));
-  QCOMPARE(w.form->Session().Tools().Markers().at(0).db, 0.0);
+  QCOMPARE(w.form->Session().Tools().Markers().at(0).reading.db, 0.0);
   // 202 points a sweep; 10.7 MHz is point 100.
   std::optional<double> beforeItsPoint, marked, measured;
   w.RunUntil([&] {
     const auto& points = w.form->Session().Chart().Points();
-    if (!points.empty() && points.size() <= 100) beforeItsPoint = w.form->Session().Tools().Markers().at(0).db;
+    if (!points.empty() && points.size() <= 100) beforeItsPoint = w.form->Session().Tools().Markers().at(0).reading.db;
     if (points.size() <= 101 || points.size() >= 190) return false;
-    marked = w.form->Session().Tools().Markers().at(0).db;
+    marked = w.form->Session().Tools().Markers().at(0).reading.db;
     measured = points[*chart::NearestPoint(points, 10.7)].Y;
     w.Find<QPushButton>("btnStop")->click();
     return true;
@@ -193,30 +197,54 @@ void ChartToolsWindowTest::FilterAnalysisShowsTheFiguresAndMarksTheCrossings() {
   w.Load(Triangle(0));
   QVERIFY(w.Overlay().AnalysisLines().isEmpty());
   QVERIFY(w.Choose("FilterAnalysis1"));
-  // The sharp top may hide a peak up to half a dB higher between its points, so the -3 dB crossings lie a little
-  // inside the straight lines' 10.685 and 10.715 MHz; the -20 dB line may lie below the curve's ends.
-  QCOMPARE(w.Overlay().AnalysisLines(),
-           (QStringList{"Filter analysis", "peak    10.700000 MHz     0.0 dB",
-                        "-3 dB   BW      27.500 kHz  centre 10.699991 MHz",
-                        "-6 dB   BW      57.500 kHz  centre 10.699961 MHz", "-20 dB  not reached",
-                        "-60 dB  not reached", "Q 389.09   shape 60/6 not reached"}));
+  // A triangle 2 dB down per 10 kHz step, read as whole dB: the -3 dB edges lie between the points at -2 and -4 dB,
+  // and the step is coarse for a band two steps wide; the box says how far each figure can be trusted.
+  // clang-format off
+  QCOMPARE(w.Overlay().AnalysisLines(), (QStringList{
+               "Filter analysis: band-pass",
+               "peak          10.700000 MHz \u00b10.010000",
+               "peak level           0.0 dB \u00b11.5",
+               "-3 dB low     10.690000 MHz \u00b10.010000",
+               "-3 dB high    10.710000 MHz \u00b10.010000",
+               "-3 dB BW         20.000 kHz \u00b120.000  coarse step",
+               "-3 dB centre  10.699995 MHz \u00b10.010001",
+               "-6 dB BW         52.500 kHz \u00b117.500  coarse step",
+               "-20 dB BW       not reached",
+               "-60 dB BW       not reached",
+               "Q                    535.00 \u00b1inf  coarse step",
+               "shape 60/6      not reached",
+               "ripple               0.0 dB \u00b14.5  coarse step",
+               "step          coarse: 2.000 kHz resolves"}));
+  // clang-format on
   const QImage shown = w.Shown();
-  QVERIFY(ShowsNear(shown, w.Pixel(10.68625, -3), kCrossingOrange));
-  QVERIFY(ShowsNear(shown, w.Pixel(10.71375, -3), kCrossingOrange));
+  QVERIFY(ShowsNear(shown, w.Pixel(10.69, -3), kCrossingOrange));
+  QVERIFY(ShowsNear(shown, w.Pixel(10.71, -3), kCrossingOrange));
+  // The flags are drawn in the palette's link colour.
+  QVERIFY(Shows(shown, ui::ChartOverlay::FlagColour(w.Chart().palette())));
 
   // A new load refreshes the figures.
   w.Load(Triangle(-10));
-  QCOMPARE(w.Overlay().AnalysisLines()[1], QString("peak    10.700000 MHz   -10.0 dB"));
+  QCOMPARE(w.Overlay().AnalysisLines()[2].left(24), QString("peak level         -10.0"));
   QVERIFY(w.Choose("FilterAnalysis1"));
   QVERIFY(w.Overlay().AnalysisLines().isEmpty());
   QVERIFY(!Shows(w.Shown(), kCrossingOrange));
 }
 
 void ChartToolsWindowTest::ReferenceAndDifferenceChangeTheScreenButNotSavePrintOrSettings() {
+  // Paper as a chart drawn for a page of 800 x 500.
+  const auto paper = [](ui::ChartView& chart) {
+    QImage image(800, 500, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QCPPainter painter(&image);
+    chart.DrawScaled(painter, image.rect(), image.size());
+    return image;
+  };
   std::string settingsWithoutTools;
+  QImage plainPaper;
   {
     ChartWindow plain;
     plain.Load(Triangle(10));
+    plainPaper = paper(plain.Chart());
     plain.Close();
     settingsWithoutTools = ReadWholeFile(plain.SettingsPath());
     settingsWithoutTools.replace(settingsWithoutTools.find(plain.folder.Path().string()),
@@ -232,13 +260,12 @@ void ChartToolsWindowTest::ReferenceAndDifferenceChangeTheScreenButNotSavePrintO
   QVERIFY(ShowsNear(w.Shown(), w.Pixel(10.7, 0), kReferenceGrey, 1));
   QVERIFY(ShowsNear(w.Shown(), w.Pixel(10.7, 10), kGreen, 1));
 
-  QImage paperBefore(800, 500, QImage::Format_RGB32);
-  const auto paper = [&](QImage& image) {
-    image.fill(Qt::white);
-    QCPPainter painter(&image);
-    w.Chart().DrawScaled(painter, image.rect(), image.size());
-  };
+  QCOMPARE(w.Text("edMindb"), QString("-40"));
   QVERIFY(w.Choose("ShowDifference1"));
+  // The level axis fits the difference (+10 dB all along) in a tidy span, and the dB fields say so.
+  QCOMPARE(w.Text("edMindb"), QString("-20"));
+  QCOMPARE(w.Text("edMaxdb"), QString("20"));
+  QCOMPARE(w.form->Session().Chart().LeftAxis().Maximum(), 20.0);
   QVERIFY(w.Choose("AddMarker1", w.Pixel(10.7, 10)));
   QVERIFY(w.Choose("FilterAnalysis1"));
   // Relative to the reference the curve is the flat line at +10 dB, and the grey reference its zero line.
@@ -246,19 +273,19 @@ void ChartToolsWindowTest::ReferenceAndDifferenceChangeTheScreenButNotSavePrintO
   QVERIFY(ShowsNear(relative, w.Pixel(10.62, 10), kGreen, 1));
   QVERIFY(ShowsNear(relative, w.Pixel(10.62, 0), kReferenceGrey, 1));
   QCOMPARE(w.Overlay().MarkerLines(), (QStringList{"relative to reference", "1  10.700000 MHz    10.0 dB"}));
-  QCOMPARE(w.Overlay().AnalysisLines()[0], QString("Filter analysis, relative to reference"));
-  w.Mouse(QEvent::MouseMove, w.Pixel(10.62, -30));
+  QVERIFY(w.Overlay().AnalysisLines()[0].endsWith(", relative to reference"));
+  w.Mouse(QEvent::MouseMove, w.Pixel(10.62, -5));
   QCOMPARE(w.Overlay().ReadoutLines(), QStringList{"10.620000 MHz  10.0 dB rel."});
 
-  // Paper gets the measured curve alone: the same as with every tool off.
-  QImage withTools(800, 500, QImage::Format_RGB32);
-  paper(withTools);
+  // Paper shows what the screen shows; with every tool off again, exactly what it showed before.
+  QVERIFY(paper(w.Chart()) != plainPaper);
   QVERIFY(w.Choose("ShowDifference1"));
+  QCOMPARE(w.Text("edMindb"), QString("-40"));  // the user's scale comes back
+  QCOMPARE(w.Text("edMaxdb"), QString("20"));
   QVERIFY(w.Choose("RemoveMarkers1"));
   QVERIFY(w.Choose("FilterAnalysis1"));
   QVERIFY(w.Choose("ClearReference1"));
-  paper(paperBefore);
-  QCOMPARE(withTools, paperBefore);
+  QCOMPARE(paper(w.Chart()), plainPaper);
 
   // Save writes the measured levels whatever is shown.
   const auto save = [&](const char* name) {

@@ -2,7 +2,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
+#include <map>
 #include <filesystem>
 #include <sstream>
 
@@ -316,3 +318,45 @@ INSTANTIATE_TEST_SUITE_P(Ends, ConsoleEndedFromOutside,
                                            EndRow{"sighup", SIGHUP, 128 + SIGHUP},
                                            EndRow{"reader_gone", 0, 128 + SIGPIPE}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+namespace {
+
+// The key=value lines of --analyse.
+std::map<std::string, std::string> Figures(const std::string& out) {
+  std::map<std::string, std::string> figures;
+  for (const std::string& line : Lines(out)) {
+    const auto equals = line.find('=');
+    if (equals != std::string::npos) figures[line.substr(0, equals)] = line.substr(equals + 1);
+  }
+  return figures;
+}
+
+}  // namespace
+
+// The live levels of a sweep and the whole dB its file keeps give figures that agree within what each states: the
+// true figure lies in both intervals.
+TEST(Console, ASweepsFiguresAndThoseOfItsSavedFileAgreeWithinTheirUncertainties) {
+  SimulatorProcess sim({"--seed", "5"});
+  Console console;
+  const std::string file = console.config.File("filter.dbf");
+  const ProcessResult live = console.Run({"--port", sim.DevicePath(), "--fmin", "10.3", "--fmax", "11.1", "--fstep",
+                                          "0.002", "--save", file, "--analyse"});
+  ASSERT_EQ(live.exitCode, 0) << live.err;
+  const ProcessResult loaded = console.Run({"--load", file, "--analyse"});
+  ASSERT_EQ(loaded.exitCode, 0) << loaded.err;
+  const auto a = Figures(live.out);
+  const auto b = Figures(loaded.out);
+  int compared = 0;
+  for (const auto& [key, value] : a) {
+    const std::string uncertainty = key + "_uncertainty";
+    if (!a.count(uncertainty) || !b.count(key) || value == "not_reached" || b.at(key) == "not_reached") continue;
+    SCOPED_TRACE(key + ": live " + value + " +- " + a.at(uncertainty) + ", loaded " + b.at(key) + " +- " +
+                 b.at(uncertainty));
+    const double apart = std::abs(std::stod(value) - std::stod(b.at(key)));
+    EXPECT_LE(apart, std::stod(a.at(uncertainty)) + std::stod(b.at(uncertainty)) + 1e-9);
+    ++compared;
+  }
+  for (const char* key : {"bw3_khz", "center3_mhz", "q3", "bw20_khz", "ripple_db"})
+    EXPECT_NE(a.at(key), "not_reached") << key;
+  EXPECT_GE(compared, 16);  // the peak, the -3, -6 and -20 dB bands, Q and the ripple
+}

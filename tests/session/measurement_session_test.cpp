@@ -221,12 +221,13 @@ TEST(MeasurementSession, TheChartMenuOffersOnlyWhatCanActNow) {
     return std::vector<bool>{o.addMarker,      o.removeMarkers, o.keepReference, o.clearReference,
                              o.showDifference, o.exportCsv,     o.savePicture,   o.undoZoom};
   };
+  // A marker can be put on an empty chart (on the sweep's step); nothing else but a picture is offered there.
   //                                   add    remove keep   clear  diff   csv    picture undo
-  EXPECT_EQ(offered(true), (std::vector<bool>{false, false, false, false, false, false, true, false}));
+  EXPECT_EQ(offered(true), (std::vector<bool>{true, false, false, false, false, false, true, false}));
 
   rig.session.ClearPlot();
   for (double mhz : {10.0, 10.1, 10.2, 10.3, 10.4}) rig.session.AddPoint(mhz, -mhz, false);
-  rig.session.CurveComplete();
+  rig.session.CurveComplete(sweep::CurveSource::File);
   EXPECT_EQ(offered(true), (std::vector<bool>{true, false, true, false, false, true, true, false}));
   EXPECT_EQ(offered(false), (std::vector<bool>{false, false, true, false, false, true, true, false}));
 
@@ -254,14 +255,14 @@ TEST(MeasurementSession, KeepAsReferenceTakesTheCurveOnScreenOrDuringARunTheLast
   std::vector<analysis::Point> keptDuringSecondSweep;
   rig.view.onProcess = [&](int call) {
     if (call != 3) return;  // the first point of the second sweep
-    keptDuringSecondSweep = rig.session.CurveToKeep();
+    keptDuringSecondSweep = rig.session.CurveToKeep().points;
     rig.session.Stop();
   };
   rig.session.Start();
   ASSERT_EQ(keptDuringSecondSweep.size(), 2u);
   EXPECT_EQ(keptDuringSecondSweep[0].db, 0.0);
   // Idle, the curve on screen: the second sweep.
-  const auto kept = rig.session.CurveToKeep();
+  const auto kept = rig.session.CurveToKeep().points;
   ASSERT_EQ(kept.size(), 2u);
   EXPECT_NEAR(kept[0].db, 1.403, 1e-9);
 }

@@ -69,7 +69,10 @@ class FakeSweepView : public sweep::SweepView, public sweep::MeasurementReceiver
     points.push_back({frequency, level, timedOut});
   }
   // The points of each whole curve, in the order they were completed.
-  void CurveComplete() override { wholeCurves.push_back(points); }
+  void CurveComplete(sweep::CurveSource source) override {
+    wholeCurves.push_back(points);
+    curveSources.push_back(source);
+  }
   // The session's ApplyRange itself: the five fields into the range, then the axes of `chart`.
   void ApplyRange() override {
     Log("ApplyRange");
@@ -104,6 +107,7 @@ class FakeSweepView : public sweep::SweepView, public sweep::MeasurementReceiver
   std::vector<std::string> log;
   std::vector<Point> points;
   std::vector<std::vector<Point>> wholeCurves;
+  std::vector<sweep::CurveSource> curveSources;
   std::map<sweep::PointsChange, int> notices;
   int rangeNotices = 0;
   std::string edFreq, edAdc = "0";
