@@ -31,9 +31,7 @@ std::vector<PortMenuEntry> PortMenuEntries(const std::vector<SerialPortEntry>& p
     if (fixed) continue;
     const bool inUse = portInUse == port.device ||
                        std::find(port.stableNames.begin(), port.stableNames.end(), portInUse) != port.stableNames.end();
-    const std::string name = inUse                      ? portInUse
-                             : port.stableNames.empty() ? port.device
-                                                        : port.stableNames.front();
+    const std::string name = inUse ? portInUse : port.stableNames.empty() ? port.device : port.stableNames.front();
     inUseListed = inUseListed || inUse;
     entries.push_back({name, Label(name, port)});
   }

@@ -44,7 +44,8 @@ TEST(PortMenu, ListsEachPortByItsStableNameAndKeepsTheNameInUse) {
 
 TEST(PortMenu, APortInUseThatIsNotListedComesFirst) {
   // A pseudo-terminal typed by hand, an adapter unplugged, a fixed device named by its path.
-  for (const std::string& portInUse : {std::string("/dev/pts/3"), std::string("/dev/ttyUSB7"), std::string("/dev/ttyS1")}) {
+  for (const std::string& portInUse :
+       {std::string("/dev/pts/3"), std::string("/dev/ttyUSB7"), std::string("/dev/ttyS1")}) {
     const Items items = Shown(portInUse);
     ASSERT_EQ(items.size(), 3u) << portInUse;
     EXPECT_EQ(items[0], std::make_pair(portInUse, portInUse));
