@@ -6,6 +6,18 @@
 
 namespace app {
 
+namespace {
+
+// The text format's line for a point that timed out: "# timeout at 10.600 MHz after 10.0 s", or with `waitedMs` 0 (a
+// link without connection) "# timeout at 10.600 MHz: the port is not open".
+std::string TimeOutComment(double megahertz, int waitedMs) {
+  const std::string point = "# timeout at " + sweep::MegahertzText(megahertz) + " MHz";
+  if (waitedMs <= 0) return point + ": the port is not open";
+  return point + " after " + sweep::SecondsText(waitedMs) + " s";
+}
+
+}  // namespace
+
 ConsoleView::ConsoleView(std::FILE* out, std::FILE* err, PointFormat format) : out_(out), err_(err), format_(format) {
   if (format_ == PointFormat::Csv) std::fprintf(out_, "%s\n", analysis::kCsvHeader);
 }
@@ -17,9 +29,11 @@ void ConsoleView::EnableButtons(bool) {}
 // The point is printed from the session's notice, which has the numbers the CSV needs.
 void ConsoleView::ShowPointValues(const std::string&, const std::string&) {}
 
+// The detail follows the message on lines of its own, as the window shows it under the message.
 sweep::MessageResult ConsoleView::ShowMessageBox(const std::string& text, const std::string&, sweep::MessageStyle style,
                                                  const std::string& detail) {
-  std::fprintf(err_, "%s\n%s", text.c_str(), detail.c_str());
+  const bool detailEnded = detail.empty() || detail.back() == '\n';
+  std::fprintf(err_, "%s\n%s%s", text.c_str(), detail.c_str(), detailEnded ? "" : "\n");
   std::fflush(err_);
   if (style == sweep::MessageStyle::Warning) ++warnings_;
   if (style == sweep::MessageStyle::Error) ++errors_;
@@ -48,7 +62,7 @@ void ConsoleView::PointsChanged(sweep::PointsChange change) {
     case sweep::PointsChange::Cleared: ++sweepsStarted_; break;
     case sweep::PointsChange::Added:
       if (printLoaded_) PrintLoadedRange();
-      if (sweepsStarted_ >= 1 || printLoaded_) PrintPoint(session_->LastPoint().mhz, session_->LastPoint().db);
+      if (sweepsStarted_ >= 1 || printLoaded_) PrintPoint(session_->LastPoint());
       break;
     case sweep::PointsChange::CurveComplete:
       if (printLoaded_) PrintLoadedRange();
@@ -72,15 +86,20 @@ void ConsoleView::Flush() {
   std::fflush(err_);
 }
 
-void ConsoleView::PrintPoint(double frequency, double level) {
+// A timed-out point has no level: a comment line in the text, an empty level in CSV, as a missing point's.
+void ConsoleView::PrintPoint(const session::ReceivedPoint& point) {
   if (outputClosed_) return;
   const int sweep = printLoaded_ ? 1 : sweepsStarted_;
   if (format_ == PointFormat::Text) {
     // Plotting tools read sweeps separated by a blank line as separate data blocks.
     if (lastPrintedSweep_ != 0 && sweep != lastPrintedSweep_) std::fputs("\n", out_);
-    std::fprintf(out_, "%s\t%s\n", sweep::FrequencyText(frequency).c_str(), sweep::LevelText(level).c_str());
+    if (point.timedOut) {
+      std::fprintf(out_, "%s\n", TimeOutComment(point.mhz, session_->Link().ReadTimeoutMs()).c_str());
+    } else {
+      std::fprintf(out_, "%s\t%s\n", sweep::FrequencyText(point.mhz).c_str(), sweep::LevelText(point.db).c_str());
+    }
   } else if (format_ == PointFormat::Csv) {
-    std::fprintf(out_, "%s\n", analysis::CsvRow(sweep, {frequency, level}).c_str());
+    std::fprintf(out_, "%s\n", analysis::CsvRow(sweep, {point.mhz, point.db, point.timedOut}).c_str());
   }
   lastPrintedSweep_ = sweep;
   Flush();

@@ -62,7 +62,7 @@ class ConsoleView : public sweep::SweepView {
   int ErrorsShown() const { return errors_; }
 
  private:
-  void PrintPoint(double frequency, double level);
+  void PrintPoint(const session::ReceivedPoint& point);
   void PrintLoadedRange();
   // Flushes standard output; a failed write there closes it for this program and says so once.
   void Flush();

@@ -81,6 +81,7 @@ struct Options {
   int timeoutMs = instrument::InstrumentLink::kReadTimeoutMs;
   app::PointFormat format = app::PointFormat::Text;
   bool listPorts = false;
+  bool beyondRange = false;  // --beyond-range: a range beyond the instrument is swept, not refused
 };
 
 int PositiveInteger(const QString& text, const char* option) {
@@ -131,8 +132,10 @@ std::optional<Options> ParseCommandLine(const QStringList& arguments) {
                                      "export, where the two overlap, and add the insertion loss.",
                                      "FILE");
   const QCommandLineOption listPorts("list-ports", "List the serial ports of this machine and exit.");
+  const QCommandLineOption beyondRange("beyond-range", "Sweep a range beyond the instrument's 0 to 150 MHz all the "
+                                                       "same (it is refused as bad usage otherwise).");
   parser.addOptions({help, version, port, fmin, fmax, fstep, sweeps, timeout, save, load, format, analyse, filter,
-                     reference, listPorts});
+                     reference, listPorts, beyondRange});
   if (!parser.parse(arguments)) throw UsageError(parser.errorText().toStdString());
   if (parser.isSet(help)) {
     std::fputs((parser.helpText() + kExitStatusHelp).toLocal8Bit().constData(), stdout);
@@ -187,6 +190,7 @@ std::optional<Options> ParseCommandLine(const QStringList& arguments) {
   }
   options.reference = text(reference);
   options.listPorts = parser.isSet(listPorts);
+  options.beyondRange = parser.isSet(beyondRange);
   if (options.load && (options.save || parser.isSet(sweeps))) {
     throw UsageError("--load prints a file: --save and --sweeps need a sweep run instead");
   }
@@ -240,6 +244,10 @@ int Run(const Options& options) {
     return view.OutputClosed() ? kOutputClosed : kEveryPointAnswered;
   }
 
+  // Refused before the port is opened, as the command line is what is wrong (a range typed in kHz, as a rule).
+  if (const auto beyond = session.RangeBeyondInstrument(); beyond && !options.beyondRange)
+    throw UsageError(*beyond + " Give --beyond-range to sweep it all the same.");
+
   if (options.port) session.SetPortName(*options.port);
   session.OpenSerialPort();
   if (!session.Link().Connected()) return kError;
@@ -249,7 +257,7 @@ int Run(const Options& options) {
   view.WatchInterrupts(&gInterrupts);
   view.OnEnd([&session] { session.EndAfterThisPoint(); });
   view.WatchEndSignals(&gEndSignal);
-  session.Start();
+  session.Start(session::BeyondInstrument::Sweep);
   session.ClosePort();
   const bool timedOut = view.WarningsShown() != 0;
 
@@ -262,6 +270,11 @@ int Run(const Options& options) {
   return EndStatus(view, timedOut);
 }
 
+int BadUsage(const UsageError& error) {
+  std::fprintf(stderr, "quenrik-sweep: %s\nTry 'quenrik-sweep --help' for more information.\n", error.what());
+  return kBadUsage;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -270,8 +283,7 @@ int main(int argc, char** argv) {
   try {
     options = ParseCommandLine(QCoreApplication::arguments());
   } catch (const UsageError& error) {
-    std::fprintf(stderr, "quenrik-sweep: %s\nTry 'quenrik-sweep --help' for more information.\n", error.what());
-    return kBadUsage;
+    return BadUsage(error);
   }
   if (!options) return kEveryPointAnswered;
   Handle(SIGINT, OnInterrupt);
@@ -282,6 +294,8 @@ int main(int argc, char** argv) {
   Handle(SIGPIPE, SIG_IGN);
   try {
     return Run(*options);
+  } catch (const UsageError& error) {
+    return BadUsage(error);
   } catch (const common::AppError& error) {
     std::fprintf(stderr, "%s\n", error.what());
     return kError;

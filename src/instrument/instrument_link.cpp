@@ -61,6 +61,8 @@ double InstrumentLink::ReadReplyLevel() {
 
 bool InstrumentLink::Connected() const { return port_.IsOpen(); }
 
+int InstrumentLink::ReadTimeoutMs() const { return Connected() ? readTimeoutMs_ : 0; }
+
 std::string InstrumentLink::LineName() const { return portName_; }
 
 void InstrumentLink::ReadIntoBuffer(std::size_t count, int timeoutMs) {

@@ -47,6 +47,8 @@ class InstrumentLink : public sweep::MeasuringInstrument {
   // Reads the five reply bytes (waiting at most the read time-out) and parses the level.
   double ReadReplyLevel() override;
   bool Connected() const override;
+  // The read time-out the link was made with while it is connected, 0 without a connection.
+  int ReadTimeoutMs() const override;
   // PortName, as the status panel and the Options menu show it to the user.
   std::string LineName() const override;
 

@@ -29,9 +29,9 @@ std::vector<SerialPortEntry> SerialPortsPresent() {
   return ports;
 }
 
-PortTroubleDetail CantOpenPortDetailFor(PortAdvice advice) {
-  return [advice = std::move(advice)](const std::string& portName) {
-    return PortTroubleText(DiagnosePort(DevicePathForPort(portName))) + PortListText(SerialPortsPresent(), advice);
+PortTroubleDetail CantOpenPortDetailFor(PortAdvice advice, PortLister listPorts) {
+  return [advice = std::move(advice), listPorts = std::move(listPorts)](const std::string& portName) {
+    return PortTroubleText(DiagnosePort(DevicePathForPort(portName))) + PortListText(listPorts(), advice);
   };
 }
 

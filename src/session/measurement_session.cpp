@@ -10,6 +10,7 @@
 #include "sweep/number_text.h"
 #include "storage/settings_file.h"
 #include "storage/title_text.h"
+#include "sweep/number_text.h"
 
 namespace session {
 
@@ -80,13 +81,29 @@ void MeasurementSession::ChoosePort(const std::string& portName) {
   OpenSerialPort();
 }
 
-void MeasurementSession::Start() {
+void MeasurementSession::Start(BeyondInstrument beyond) {
   if (run_.InProgress()) return run_.btnRunClick();
+  // Asked before anything changes or is sent: a range typed in kHz would otherwise be swept at once.
+  if (beyond == BeyondInstrument::Ask) {
+    if (const auto message = RangeBeyondInstrument()) {
+      const sweep::MessageResult answer = view_.ShowMessageBox(*message, "Warning", sweep::MessageStyle::Question,
+                                                               "Sweep this range all the same?");
+      if (answer != sweep::MessageResult::Yes) return;
+    }
+  }
   if (!link_.Connected()) OpenSerialPort();
   tools_.SetLevelResolution(analysis::kLiveLevels);
   run_.btnRunClick();
   // A zoom made during the run's last sweep.
   ApplyPendingZoom();
+}
+
+std::optional<std::string> MeasurementSession::RangeBeyondInstrument() const {
+  const char separator = view_.DecimalSeparator();
+  const auto fmin = sweep::number_text::TryParseFloat(view_.FieldText(sweep::EditField::edFmin), separator);
+  const auto fmax = sweep::number_text::TryParseFloat(view_.FieldText(sweep::EditField::edFmax), separator);
+  if (!fmin || !fmax) return std::nullopt;
+  return sweep::BeyondInstrumentMessage(*fmin, *fmax, separator);
 }
 
 void MeasurementSession::ClearPlot() {

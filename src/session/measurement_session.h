@@ -51,6 +51,12 @@ struct ReceivedPoint {
   bool timedOut = false;
 };
 
+// What Start does with range fields beyond what the instrument sweeps (sweep::BeyondInstrumentMessage).
+enum class BeyondInstrument {
+  Ask,    // the view asks; No leaves everything as it was and sends nothing
+  Sweep,  // the front end has decided already (quenrik-sweep --beyond-range)
+};
+
 // Everything a front end measures with, behind one SweepView; the front end owns it and shows what it asks.
 class MeasurementSession : public sweep::MeasurementReceiver {
  public:
@@ -73,14 +79,19 @@ class MeasurementSession : public sweep::MeasurementReceiver {
   // Opens the port PortName names; a failure shows "Can't open serial port" with why, and the link carries on
   // without a connection.
   void OpenSerialPort();
-  // Options > COM1, COM2: closes the port, takes the name, shows it in status panel 1, opens it.
+  // The Options menu's ports (COM1, COM2, a port listed, another device): closes the port, takes the name, shows it
+  // in status panel 1, opens it.
   void ChoosePort(const std::string& portName);
   // The port to open next, without opening it.
   void SetPortName(const std::string& portName) { link_.SetPortName(portName); }
 
-  // Start: a port lost to a hang-up or never opened is tried again first, so plugging the adapter back in and
-  // pressing Start works; a failure is shown once and the run goes on without connection. Returns when the run ends.
-  void Start();
+  // Start: range fields beyond the instrument are asked about first (see BeyondInstrument). A port lost to a hang-up
+  // or never opened is tried again, so plugging the adapter back in and pressing Start works; a failure is shown once
+  // and the run goes on without connection. Returns when the run ends.
+  void Start(BeyondInstrument beyond = BeyondInstrument::Ask);
+  // The message for range fields beyond what the instrument sweeps; nothing when they lie within it, or when they do
+  // not parse (Start reports those).
+  std::optional<std::string> RangeBeyondInstrument() const;
   void Stop() { run_.btnStopClick(); }
   void Reset() { run_.btnResetClick(); }
   // Save; `keepGoing` is asked while the write waits for a slow reader (see storage::safe_write).

@@ -9,7 +9,7 @@
 namespace storage {
 
 struct ReferenceCurve {
-  std::vector<analysis::Point> points;  // in the file's order; a CSV row without a level is a missing point
+  std::vector<analysis::Point> points;   // in the file's order; a CSV row without a level is a missing point
   analysis::LevelResolution resolution;  // whole dB for a measurement file; as the CSV's levels show for a CSV file
 };
 

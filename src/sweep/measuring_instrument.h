@@ -15,6 +15,9 @@ class MeasuringInstrument {
   virtual double ReadReplyLevel() = 0;
   // False when the last attempt to open the port failed: every read then times out at once.
   virtual bool Connected() const = 0;
+  // How long AwaitReply waits for a reply before it gives up, in milliseconds: the read time-out, or 0 without a
+  // connection, where it gives up at once.
+  virtual int ReadTimeoutMs() const = 0;
   // The port as the user knows it, for messages about the line.
   virtual std::string LineName() const = 0;
 };

@@ -21,5 +21,11 @@ std::string FixedText(double value, int width, int precision) {
 
 std::string FrequencyText(double megahertz) { return FixedText(megahertz, 11, 3); }
 std::string LevelText(double decibels) { return FixedText(decibels, 4, 1); }
+std::string MegahertzText(double megahertz) { return FixedText(megahertz, 0, 3); }
+
+std::string SecondsText(int milliseconds) {
+  const int precision = milliseconds % 100 == 0 ? 1 : milliseconds % 10 == 0 ? 2 : 3;
+  return FixedText(milliseconds / 1000.0, 0, precision);
+}
 
 }  // namespace sweep

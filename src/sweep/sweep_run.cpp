@@ -1,6 +1,8 @@
 // Start, Stop and Reset, and the sweep loop they drive.
 #include "sweep/sweep_run.h"
 
+#include <utility>
+
 #include "common/app_error.h"
 #include "sweep/number_text.h"
 #include "sweep/numeric_rules.h"
@@ -37,6 +39,25 @@ std::string UnmeasurableRangeMessage(double fmin, double fmax, double fstep) {
   return "The range gives " + count + " points; a sweep holds at most " + std::to_string(kLevelTableSize);
 }
 
+std::optional<std::string> BeyondInstrumentMessage(double fmin, double fmax, char separator) {
+  const auto value = [separator](const char* field, double mhz) {
+    return std::string(field) + " is " + number_text::FormatGeneral(mhz, separator) + " MHz";
+  };
+  // Each limit names the fields beyond it together: "Fmin is 10600 MHz and Fmax is 10800 MHz, beyond ...".
+  std::string below, above;
+  for (const auto& [field, mhz] : {std::pair{"Fmin", fmin}, std::pair{"Fmax", fmax}}) {
+    std::string& clause = mhz < 0 ? below : above;
+    if (mhz >= 0 && mhz <= kInstrumentMaxMhz) continue;
+    clause += (clause.empty() ? "" : " and ") + value(field, mhz);
+  }
+  if (below.empty() && above.empty()) return std::nullopt;
+  if (!below.empty()) below += ", below 0 MHz";
+  if (!above.empty())
+    above += ", beyond the instrument's " + number_text::FormatGeneral(kInstrumentMaxMhz, separator) + " MHz";
+  const std::string clauses = below.empty() ? above : above.empty() ? below : below + ", and " + above;
+  return clauses + ": the range fields are in MHz.";
+}
+
 SweepRun::SweepRun(RangeSettings& range, SweepState& state, MeasuringInstrument& instrument, SweepView& view,
                    MeasurementReceiver& chart)
     : range_(range), state_(state), instrument_(instrument), view_(view), chart_(chart) {}
@@ -45,12 +66,20 @@ double ReadLevel(MeasuringInstrument& instrument, SweepState& state, SweepView& 
   state.TimedOut = false;
   if (!instrument.AwaitReply()) {
     state.TimedOut = true;
+    // Asked at once: a hang-up during the wait has closed the link, and the detail then says so.
+    const std::string detail = TimeOutDetail(state.CurrentFrequency, instrument.ReadTimeoutMs());
     // A Stop or close the user made during this point is taken now: inside the box's own loop the main window is
     // blocked and the click would be thrown away.
     view.ProcessPendingEvents();
-    view.ShowMessageBox("Time out", "ERROR", MessageStyle::Warning);
+    view.ShowMessageBox("Time out", "ERROR", MessageStyle::Warning, detail);
   }
   return instrument.ReadReplyLevel();
+}
+
+std::string TimeOutDetail(double megahertz, int waitedMs) {
+  const std::string point = "No reply at " + MegahertzText(megahertz) + " MHz";
+  if (waitedMs <= 0) return point + ": the port is not open.";
+  return point + " within " + SecondsText(waitedMs) + " s.";
 }
 
 void SweepRun::btnRunClick() {

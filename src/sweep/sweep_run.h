@@ -1,6 +1,9 @@
 // The sweep run behind Start, Stop and Reset: point after point, sweep after sweep, until Stop.
 #pragma once
 
+#include <optional>
+#include <string>
+
 #include "sweep/measurement_receiver.h"
 #include "sweep/measuring_instrument.h"
 #include "sweep/range_settings.h"
@@ -46,15 +49,26 @@ class SweepRun {
   int timedOutInARow_ = 0;
 };
 
+// The highest frequency the instrument sweeps, in MHz.
+inline constexpr double kInstrumentMaxMhz = 150;
+
 // One level read as the run makes it: the instrument searches for the reply; a search that times out sets TimedOut
-// and, once the window has handled what is queued (a Stop or close made during the point), shows "Time out"; then the
-// reply's digits are read, also after a time-out.
+// and, once the window has handled what is queued (a Stop or close made during the point), shows "Time out" with
+// TimeOutDetail for state.CurrentFrequency as its detail; then the reply's digits are read, also after a time-out.
 double ReadLevel(MeasuringInstrument& instrument, SweepState& state, SweepView& view);
+
+// What a timed-out point waited for: "No reply at 10.600 MHz within 10.0 s.", or with `waitedMs` 0 (a link without
+// connection gives up at once) "No reply at 10.600 MHz: the port is not open."
+std::string TimeOutDetail(double megahertz, int waitedMs);
 
 // The message that ends a run whose instrument on `lineName` did not answer kTimedOutPointsToGiveUp points in a row.
 std::string NoAnswerMessage(const std::string& lineName);
 // The message for a range that gives no point or more points than the level table holds; a count beyond what an
 // int32 holds is said as "more than 2,147,483,647".
 std::string UnmeasurableRangeMessage(double fmin, double fmax, double fstep);
+// A range whose Fmin or Fmax lies outside what the instrument sweeps (below 0 or above kInstrumentMaxMhz): the
+// message naming each such field, its value (written with `separator`) and the limit, and saying that the fields are
+// in MHz, since a range typed in kHz is the usual cause. Nothing for a range within.
+std::optional<std::string> BeyondInstrumentMessage(double fmin, double fmax, char separator);
 
 }  // namespace sweep

@@ -1,12 +1,14 @@
 // Main window: builds the controls, implements the window operations and shows the session's start-up and shut-down.
 #include "ui/main_window.h"
 
+#include <QActionGroup>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QFileDialog>
 #include <QFocusEvent>
 #include <QFontDatabase>
 #include <QHBoxLayout>
+#include <QInputDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
@@ -15,10 +17,12 @@
 #include <QScreen>
 #include <QSettings>
 #include <QStatusBar>
+#include <QTimer>
 
 #include <algorithm>
 #include <cstdio>
 
+#include "instrument/port_menu.h"
 #include "instrument/qt_port_list.h"
 #include "instrument/qt_serial_port.h"
 #include "storage/qt_settings_location.h"
@@ -98,7 +102,8 @@ TForm1::TForm1(const FormConfig& config, QWidget* parent)
       config_(config),
       session_(std::make_unique<instrument::QtSerialPort>(), *this,
                {config.settingsPath, config.readTimeoutMs, config.portDevices,
-                instrument::CantOpenPortDetailFor({instrument::PortAdvice::FrontEnd::Window, config.settingsPath})}) {
+                instrument::CantOpenPortDetailFor({instrument::PortAdvice::FrontEnd::Window, config.settingsPath},
+                                                  config.serialPorts)}) {
   setObjectName("Form1");
   // The program's one configuration file is quenrik.ini. The file dialogs would keep their history in Qt's own
   // settings file (QtProject.conf); Qt's settings are sent where no file can be made, and nothing else uses them.
@@ -148,7 +153,8 @@ void TForm1::BuildComponents() {
   StatusBar1->setFixedHeight(19);
   statusPanel0_ = new QLabel(StatusBar1);
   statusPanel0_->setObjectName("StatusPanel0");
-  statusPanel0_->setFixedWidth(100);
+  // 100 pixels, wider for a text that needs it ("Closing after this sweep").
+  statusPanel0_->setMinimumWidth(100);
   statusPanel1_ = new QLabel(StatusBar1);
   statusPanel1_->setObjectName("StatusPanel1");
   statusPanel1_->setFixedWidth(50);
@@ -223,6 +229,19 @@ void TForm1::BuildMenu() {
   COM11->setObjectName("COM11");
   COM21 = Options1->addAction("COM2");
   COM21->setObjectName("COM21");
+  portGroup_ = new QActionGroup(this);
+  for (QAction* port : {COM11, COM21}) {
+    port->setCheckable(true);
+    portGroup_->addAction(port);
+  }
+  Options1->addSeparator();
+  portsEnd_ = Options1->addSeparator();
+  OtherDevice1 = Options1->addAction("Other device\u2026");
+  OtherDevice1->setObjectName("OtherDevice1");
+  Rescan1 = Options1->addAction("Rescan");
+  Rescan1->setObjectName("Rescan1");
+  // Listed as the menu opens, so an adapter plugged in since shows at once.
+  connect(Options1, &QMenu::aboutToShow, this, [this] { RunHandler([this] { ListPorts(); }); });
   About1 = MainMenu1->addAction("About");
   About1->setObjectName("About1");
 }
@@ -246,6 +265,8 @@ void TForm1::WireHandlers() {
   onTrigger(Quit1, &TForm1::Quit1Click);
   onTrigger(COM11, &TForm1::COM11Click);
   onTrigger(COM21, &TForm1::COM21Click);
+  onTrigger(OtherDevice1, &TForm1::OtherDevice1Click);
+  onTrigger(Rescan1, &TForm1::Rescan1Click);
   onTrigger(About1, &TForm1::About1Click);
   connect(edJmeno, &QLineEdit::textChanged, this, [this] { RunHandler([this] { edJmenoChange(); }); });
   for (QLineEdit* edit : {edFmin, edFmax, edMaxdb, edMindb}) {
@@ -330,10 +351,19 @@ sweep::MessageResult TForm1::ShowMessageBox(const std::string& text, const std::
   QMessageBox box(icon, QString::fromStdString(caption), QString::fromStdString(text), buttons, owner);
   box.setObjectName("MessageBox");
   // The detail is seen without a further click, and can be selected and copied (the command it names, the paths).
+  // A line of the detail is wrapped only beyond 480 pixels: the box is otherwise as narrow as its short message
+  // ("Time out"), and a frequency or a path would break over several lines.
   if (!detail.empty()) {
     box.setInformativeText(QString::fromStdString(detail).trimmed());
-    for (QLabel* label : box.findChildren<QLabel*>())
-      if (label->text() == box.informativeText()) label->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    for (QLabel* label : box.findChildren<QLabel*>()) {
+      if (label->text() != box.informativeText()) continue;
+      label->setTextInteractionFlags(Qt::TextSelectableByMouse);
+      // A character more than the widest line: the label's layout needs a little beside the glyphs.
+      int widest = 0;
+      for (const QString& line : box.informativeText().split('\n'))
+        widest = std::max(widest, label->fontMetrics().horizontalAdvance(line));
+      label->setMinimumWidth(std::min(widest + label->fontMetrics().averageCharWidth(), 480));
+    }
   }
   box.setWindowModality(Qt::ApplicationModal);
   const int answer = box.exec();
@@ -436,6 +466,8 @@ void TForm1::btnRunClick() {
 
 void TForm1::btnStopClick() {
   session_.Stop();
+  // Stop empties the status panel; a close still waits for the run to end.
+  if (quitPending_ && session_.RunInProgress()) ShowClosing();
   PaintFrame();
 }
 
@@ -448,6 +480,55 @@ void TForm1::Quit1Click() { close(); }
 void TForm1::COM11Click() { session_.ChoosePort("COM1"); }
 
 void TForm1::COM21Click() { session_.ChoosePort("COM2"); }
+
+void TForm1::PortItemClick(const std::string& portName) { session_.ChoosePort(portName); }
+
+void TForm1::OtherDevice1Click() {
+  const std::string inUse = session_.Link().PortName();
+  QInputDialog dialog(this);
+  dialog.setObjectName("OtherDeviceDialog");
+  dialog.setWindowTitle("Other device");
+  dialog.setLabelText("Serial device of the instrument, such as /dev/ttyUSB0:");
+  // The port in use is offered when it is a path, to be edited; COM1 and COM2 have their own items.
+  dialog.setTextValue(QString::fromStdString(config_.portDevices.contains(inUse) ? "/dev/" : inUse));
+  dialog.resize(std::max(dialog.sizeHint().width(), 480), dialog.sizeHint().height());
+  dialog.setWindowModality(Qt::ApplicationModal);
+  if (dialog.exec() != QDialog::Accepted) return;
+  const std::string device = dialog.textValue().trimmed().toStdString();
+  if (!device.empty()) session_.ChoosePort(device);
+}
+
+void TForm1::Rescan1Click() {
+  ListPorts();
+  // Opened again from the event loop, once the click that closed it is done.
+  QTimer::singleShot(0, this, [this] { MainMenu1->setActiveAction(Options1->menuAction()); });
+}
+
+void TForm1::ListPorts() {
+  for (QAction* item : portItems_) {
+    portGroup_->removeAction(item);
+    Options1->removeAction(item);
+    item->deleteLater();
+  }
+  portItems_.clear();
+  const std::string inUse = session_.Link().PortName();
+  for (const instrument::PortMenuEntry& entry :
+       instrument::PortMenuEntries(config_.serialPorts(), config_.portDevices, inUse)) {
+    // A "&" in a device's description would mark a shortcut letter.
+    auto* item = new QAction(QString::fromStdString(entry.label).replace('&', "&&"), Options1);
+    item->setObjectName("PortItem1");
+    item->setData(QString::fromStdString(entry.portName));
+    item->setCheckable(true);
+    portGroup_->addAction(item);
+    Options1->insertAction(portsEnd_, item);
+    connect(item, &QAction::triggered, this,
+            [this, portName = entry.portName] { RunHandler([&] { PortItemClick(portName); }); });
+    portItems_.push_back(item);
+  }
+  COM11->setChecked(inUse == "COM1");
+  COM21->setChecked(inUse == "COM2");
+  for (QAction* item : portItems_) item->setChecked(item->data().toString().toStdString() == inUse);
+}
 
 void TForm1::OpenSerialPort() { session_.OpenSerialPort(); }
 
@@ -474,6 +555,7 @@ void TForm1::btnResetClick() { session_.Reset(); }
 
 void TForm1::CloseOnRequest() {
   session_.EndAfterThisPoint();
+  endingAfterPoint_ = true;
   close();
 }
 
@@ -482,14 +564,26 @@ void TForm1::LoadFileAtStartUp(const std::string& path) {
 }
 
 void TForm1::closeEvent(QCloseEvent* event) {
-  // During a run the window stays and keeps working; the program ends once the run has ended. A write that waits
-  // for its reader ends at once, and the window with it.
-  if (session_.RunInProgress() || writing_) {
+  // A write that waits for its reader ends at once, and the window with it.
+  if (writing_) {
     quitPending_ = true;
     event->ignore();
     return;
   }
+  // During a run the close stops it: the sweep in progress goes on to its last point (or ends after this one when a
+  // point of it timed out, or when the close came from outside), and the window stays and keeps working until then.
+  if (session_.RunInProgress()) {
+    if (session_.State().Running) session_.Stop();
+    quitPending_ = true;
+    ShowClosing();
+    event->ignore();
+    return;
+  }
   event->accept();
+}
+
+void TForm1::ShowClosing() {
+  SetStatusText(0, endingAfterPoint_ ? "Closing after this point" : "Closing after this sweep");
 }
 
 void TForm1::changeEvent(QEvent* event) {

@@ -11,11 +11,14 @@
 #include <optional>
 #include <string>
 #include <utility>
+#include <vector>
 
+#include "instrument/qt_port_list.h"
 #include "session/measurement_session.h"
 #include "sweep/sweep_view.h"
 
 class QAction;
+class QActionGroup;
 class QFileDialog;
 class QLabel;
 class QLineEdit;
@@ -32,11 +35,13 @@ class PrinterFactory;
 class TAboutForm;
 
 // What differs between the program and its tests: where the settings live, how long a read waits, the devices
-// behind COM1 and COM2, the printer.
+// behind COM1 and COM2, the serial ports present, the printer.
 struct FormConfig {
   std::string settingsPath;
   int readTimeoutMs = instrument::InstrumentLink::kReadTimeoutMs;
   instrument::PortDevices portDevices = instrument::SystemPortDevices();
+  // The ports the Options menu and "Can't open serial port" list; a test lists pseudo-terminals of its own.
+  instrument::PortLister serialPorts = instrument::SerialPortsPresent;
   PrinterFactory* printers = nullptr;  // the system's printers when null
 };
 
@@ -79,6 +84,12 @@ class TForm1 : public QMainWindow, public sweep::SweepView {
   void Quit1Click();
   void COM11Click();
   void COM21Click();
+  // A port the Options menu lists below COM1 and COM2, chosen as they are.
+  void PortItemClick(const std::string& portName);
+  // Options > Other device...: a device path typed in a dialog, chosen as the listed ports are.
+  void OtherDevice1Click();
+  // Options > Rescan: the ports present are listed again and the menu opens anew to show them.
+  void Rescan1Click();
   void OpenSerialPort();
   void edJmenoChange();
   void btnLoadClick();
@@ -108,6 +119,10 @@ class TForm1 : public QMainWindow, public sweep::SweepView {
   void BuildComponents();
   void BuildPanel();
   void BuildMenu();
+  // The Options menu's ports: those present below COM1 and COM2, and the tick on the port in use.
+  void ListPorts();
+  // Status panel 0 while a close waits for the run to end.
+  void ShowClosing();
   void WireHandlers();
   // Shows what changed since the last frame: the point fields and the chart.
   void PaintFrame();
@@ -131,6 +146,8 @@ class TForm1 : public QMainWindow, public sweep::SweepView {
   QAction* Quit1;
   QAction* COM11;
   QAction* COM21;
+  QAction* OtherDevice1;
+  QAction* Rescan1;
   QLineEdit* edJmeno;
   QPushButton* btnLoad;
   QFileDialog* OpenDialog1;
@@ -155,6 +172,9 @@ class TForm1 : public QMainWindow, public sweep::SweepView {
   QLabel* statusPanel0_;
   QLabel* statusPanel1_;
   ChartMenu* ChartMenu1;
+  QActionGroup* portGroup_;          // COM11, COM21 and the listed ports: one tick, on the port in use
+  QAction* portsEnd_;                // the separator the listed ports go before
+  std::vector<QAction*> portItems_;  // the listed ports, made anew by ListPorts
 
   FormConfig config_;
   std::unique_ptr<PrinterFactory> systemPrinters_;
@@ -162,6 +182,7 @@ class TForm1 : public QMainWindow, public sweep::SweepView {
   session::MeasurementSession session_;
   TAboutForm* aboutForm_ = nullptr;
   bool quitPending_ = false;
+  bool endingAfterPoint_ = false;  // the close came from outside (SIGTERM, SIGHUP): the run ends after its point
   bool shutDown_ = false;
   bool writing_ = false;
   // What a run changed since the last screen frame.

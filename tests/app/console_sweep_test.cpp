@@ -128,7 +128,7 @@ TEST(Console, HelpAndVersionGoToStandardOutput) {
   const ProcessResult help = console.Run({"--help"});
   EXPECT_EQ(help.exitCode, 0);
   EXPECT_TRUE(help.err.empty());
-  for (const char* part : {"--port", "--format", "--analyse", "--list-ports", "130 interrupted"})
+  for (const char* part : {"--port", "--format", "--analyse", "--list-ports", "--beyond-range", "130 interrupted"})
     EXPECT_NE(help.out.find(part), std::string::npos) << part;
   const ProcessResult version = console.Run({"--version"});
   EXPECT_EQ(version.exitCode, 0);
@@ -157,6 +157,12 @@ TEST(Console, ErrorsAndUsage) {
       {{"--port", port, "--format", "xml"}, 2, "quenrik-sweep: --format: 'xml' is neither text nor csv\n"},
       {{"--port", port, "--fmin", "10", "--fmin", "11"}, 2, ""},
       {{"--load", "x.dbf", "--save", "y.dbf"}, 2, ""},
+      // A range typed in kHz, from the command line or the settings file, is refused before the port is opened.
+      {{"--port", port, "--fmax", "10800"},
+       2,
+       "quenrik-sweep: Fmax is 10800 MHz, beyond the instrument's 150 MHz: the range fields are in MHz. Give "
+       "--beyond-range to sweep it all the same.\nTry 'quenrik-sweep --help' for more information.\n"},
+      {{"--port", port, "--fmin", "-0.1"}, 2, "quenrik-sweep: Fmin is -0.1 MHz, below 0 MHz: "},
   };
   for (const auto& row : rows) {
     const ProcessResult result = console.Run(row.arguments, std::chrono::seconds(20));
@@ -167,6 +173,17 @@ TEST(Console, ErrorsAndUsage) {
     }
     EXPECT_FALSE(result.err.empty());
   }
+  EXPECT_TRUE(sim.LoggedFrames().empty());
+}
+
+TEST(Console, BeyondRangeSweepsARangeBeyondTheInstrument) {
+  SimulatorProcess sim({"--model", "flat"});
+  Console console;
+  const ProcessResult result = console.Run({"--port", sim.DevicePath(), "--fmin", "149.9", "--fmax", "150.1", "--fstep",
+                                            "0.1", "--timeout", "2000", "--beyond-range"});
+  ASSERT_EQ(result.exitCode, 0) << result.err;
+  EXPECT_EQ(result.err, "");
+  EXPECT_EQ(sim.LoggedFrames(), (std::vector<std::string>{Frame(149900), Frame(150000), Frame(150100)}));
 }
 
 TEST(Console, SilentInstrumentEndsTheStoppedSweepAfterItsTimedOutPoint) {
@@ -177,8 +194,21 @@ TEST(Console, SilentInstrumentEndsTheStoppedSweepAfterItsTimedOutPoint) {
       std::chrono::seconds(20));
   EXPECT_EQ(result.exitCode, 3);  // the run finished, but a point timed out
   // Stop is pressed during the first sweep; its first point timed out, so the sweep ends there, not 202 boxes later.
-  EXPECT_EQ(Lines(result.err), (std::vector<std::string>{"Time out"}));
-  EXPECT_EQ(Lines(result.out), (std::vector<std::string>{"     10.600	-107.9"}));
+  // The point's line says it timed out, where and after how long, instead of the stand-in level.
+  EXPECT_EQ(Lines(result.err), (std::vector<std::string>{"Time out", "No reply at 10.600 MHz within 0.2 s."}));
+  EXPECT_EQ(Lines(result.out), (std::vector<std::string>{"# timeout at 10.600 MHz after 0.2 s"}));
+}
+
+TEST(Console, ATimedOutPointHasAnEmptyLevelInCsv) {
+  SimulatorProcess sim({"--model", "flat", "--level", "-12.25", "--fault", "silent", "--fault-after", "1"});
+  Console console;
+  const ProcessResult result = console.Run({"--port", sim.DevicePath(), "--fmin", "10.6", "--fmax", "10.8", "--fstep",
+                                            "0.001", "--timeout", "200", "--format", "csv"},
+                                           std::chrono::seconds(20));
+  EXPECT_EQ(result.exitCode, 3);
+  EXPECT_EQ(Lines(result.out),
+            (std::vector<std::string>{"sweep,frequency_mhz,level_db", "1,10.600,-12.261", "1,10.601,"}));
+  EXPECT_EQ(Lines(result.err), (std::vector<std::string>{"Time out", "No reply at 10.601 MHz within 0.2 s."}));
 }
 
 TEST(Console, SaveThenLoadPrintsTheMeasuredSweep) {
@@ -258,7 +288,12 @@ TEST_P(ConsoleCutShortSave, SavesOnlyTheMeasuredPoints) {
                                            "0.001", "--save", file, "--timeout", "300"},
                                           std::chrono::seconds(30));
   ASSERT_EQ(saved.exitCode, 3) << saved.err;
-  EXPECT_EQ(Lines(saved.err), (std::vector<std::string>{"Time out"}));
+  // Within the read time-out for the silent line; the line that hung up is closed by then, and the detail says so.
+  const std::vector<std::string> err = Lines(saved.err);
+  ASSERT_EQ(err.size(), 2u) << saved.err;
+  EXPECT_EQ(err[0], "Time out");
+  EXPECT_EQ(err[1], GetParam() == std::string("silent") ? "No reply at 10.603 MHz within 0.3 s."
+                                                        : "No reply at 10.603 MHz: the port is not open.");
   EXPECT_EQ(std::filesystem::file_size(file), 97u + 4 * 25u);
 
   const ProcessResult loaded = console.Run({"--load", file});

@@ -4,6 +4,8 @@
 #include <QApplication>
 #include <QCompleter>
 #include <QFileDialog>
+#include <QInputDialog>
+#include <QMenu>
 #include <QMessageBox>
 #include <QStandardPaths>
 #include <qpa/qplatformwindow.h>
@@ -129,6 +131,42 @@ struct SilentAfterFirstPoint {
   }
 };
 
+// The Options menu, opened as a click on it opens it (its ports are listed as it opens), and closed again.
+struct PortMenu {
+  QString Ticked() const {
+    for (QAction* action : menu->actions())
+      if (action->isChecked()) return action->objectName() == "PortItem1" ? action->data().toString() : action->text();
+    return {};
+  }
+  // Each listed port as "name = item text".
+  QStringList Listed() const {
+    QStringList listed;
+    for (QAction* action : menu->actions())
+      if (action->objectName() == "PortItem1") listed << action->data().toString() + " = " + action->text();
+    return listed;
+  }
+  QAction* Item(const std::string& portName) const {
+    for (QAction* action : menu->actions())
+      if (action->objectName() == "PortItem1" && action->data().toString() == QString::fromStdString(portName))
+        return action;
+    return nullptr;
+  }
+
+  explicit PortMenu(const WindowFixture& w) : menu(w.Find<QMenu>("Options1")) { Open(); }
+  void Open() {
+    menu->popup(QPoint(0, 0));
+    QTRY_VERIFY(menu->isVisible());
+  }
+  // Chooses an item as a click does: the menu closes, then the item is triggered.
+  void Choose(QAction* item) {
+    QVERIFY(item);
+    menu->hide();
+    item->trigger();
+  }
+
+  QMenu* menu;
+};
+
 // Processor time (user and system) this process has used, in milliseconds.
 long ProcessorMilliseconds() {
   rusage usage{};
@@ -146,7 +184,8 @@ class MainWindowTest : public QObject {
   void FirstStartWithoutSettings();
   void StartThenStopEnablesTheFileCommands();
   void LoadRightAfterStartUpLeavesSaveDisabled();
-  void QuitDuringARunEndsAfterTheRun();
+  void QuitDuringARunEndsAfterTheSweep();
+  void ACloseFromOutsideDuringARunEndsItAfterThePoint();
   void AboutDuringARunPausesTheSweep();
   void MissingPortIsReportedAndTheWindowOpens();
   void ErrorDisplayCaptionAndFullStop();
@@ -173,6 +212,9 @@ class MainWindowTest : public QObject {
   void PortTroubleShowsTheDeviceTheReasonAndTheRemedy_data();
   void PortTroubleShowsTheDeviceTheReasonAndTheRemedy();
   void APortNameWiderThanItsPanelShowsItsEndAndTheWholeNameAsTooltip();
+  void ThePortMenuListsThePortsPresentAndTheTickFollowsTheChoice();
+  void OtherDeviceOpensAPathTypedByHand();
+  void ARangeBeyondTheInstrumentIsAskedAboutAndNoSendsNothing();
   void TheChartFollowsADarkApplicationPalette();
 };
 
@@ -244,7 +286,9 @@ void MainWindowTest::LoadRightAfterStartUpLeavesSaveDisabled() {
   QCOMPARE(w.FileCommands(), QString("E-EE-E"));
 }
 
-void MainWindowTest::QuitDuringARunEndsAfterTheRun() {
+// Quit during a run stops it: the sweep in progress goes on to its last point, the status panel says the window
+// closes then, and it does.
+void MainWindowTest::QuitDuringARunEndsAfterTheSweep() {
   ModalAnswerer answerer;
   SimulatorProcess sim({"--model", "flat"});
   WindowFixture w;
@@ -252,24 +296,52 @@ void MainWindowTest::QuitDuringARunEndsAfterTheRun() {
   ui::TForm1& form = w.Open();
   int phase = 0;
   bool visibleAfterQuit = false;
+  QString statusAfterQuit, statusAfterStop;
   w.RunUntil([&] {
     if (phase == 0 && !w.Text("edFreq").isEmpty()) {
       w.Find<QAction>("Quit1")->trigger();
+      statusAfterQuit = w.Status(0);
       phase = 1;
       return false;
     }
     if (phase == 1) {
       visibleAfterQuit = form.isVisible();
+      // Stop pressed as well changes nothing: the status still says what will happen.
       w.Find<QPushButton>("btnStop")->click();
+      statusAfterStop = w.Status(0);
       return true;
     }
     return false;
   });
   QVERIFY(visibleAfterQuit);
+  QCOMPARE(statusAfterQuit, QString("Closing after this sweep"));
+  QCOMPARE(statusAfterStop, QString("Closing after this sweep"));
   QVERIFY(!form.isVisible());
   QCOMPARE(static_cast<int>(sim.LoggedFrames().size()), 22);
   w.Close();
   QVERIFY(ReadWholeFile(w.SettingsPath()).find("port=" + sim.DevicePath()) != std::string::npos);
+}
+
+// A close asked for from outside (SIGTERM, SIGHUP) ends the run after its current point, and the status says so.
+void MainWindowTest::ACloseFromOutsideDuringARunEndsItAfterThePoint() {
+  ModalAnswerer answerer;
+  SimulatorProcess sim({"--model", "flat"});
+  WindowFixture w;
+  w.WriteSettings(sim.DevicePath());
+  ui::TForm1& form = w.Open();
+  QString status;
+  std::size_t framesWhenAsked = 0;
+  w.RunUntil([&] {
+    if (w.Text("edFreq").isEmpty()) return false;
+    framesWhenAsked = sim.LoggedFrames().size();
+    form.CloseOnRequest();
+    status = w.Status(0);
+    return true;
+  });
+  QCOMPARE(status, QString("Closing after this point"));
+  QVERIFY(!form.isVisible());
+  QCOMPARE(sim.LoggedFrames().size(), framesWhenAsked);
+  QVERIFY2(framesWhenAsked < 22, "asked with points of the sweep left");
 }
 
 void MainWindowTest::AboutDuringARunPausesTheSweep() {
@@ -317,6 +389,7 @@ void MainWindowTest::MissingPortIsReportedAndTheWindowOpens() {
   // Start on the dead link tries the port once more, then one point times out at once and the run ends as Stop does.
   w.RunUntil([] { return true; });
   QCOMPARE(answerer.Texts(), (QStringList{"Can't open serial port", "Can't open serial port", "Time out"}));
+  QCOMPARE(answerer.Boxes().back().detail, QString("No reply at 10.600 MHz: the port is not open."));
   QCOMPARE(w.FileCommands(), QString("EEEEEE"));
 }
 
@@ -408,9 +481,11 @@ void MainWindowTest::StopClickedDuringATimedOutPointIsTaken() {
 void MainWindowTest::CloseDuringATimedOutPointIsTaken() {
   SilentAfterFirstPoint t;
   QCOMPARE(t.QueueAfterFirstPoint([&] { t.input.CloseLater(400); }), std::size_t{1});
-  // The close was recorded; the run ended by itself after three silent points and the window then closed.
+  // The close was taken before the box and stopped the run: a sweep with a time-out ends after that point, and the
+  // window then closed.
   QVERIFY(!t.form.isVisible());
-  QCOMPARE(static_cast<int>(t.sim.LoggedFrames().size()), 4);
+  QCOMPARE(static_cast<int>(t.sim.LoggedFrames().size()), 2);
+  QCOMPARE(t.answerer.Texts(), QStringList{"Time out"});
 }
 
 void MainWindowTest::FailingLinesEndTheRunByThemselves_data() {
@@ -440,6 +515,12 @@ void MainWindowTest::FailingLinesEndTheRunByThemselves() {
       QString::fromStdString("No answer from " + sim.DevicePath() + " for 3 points in a row: the run is stopped.");
   QCOMPARE(answerer.Texts(), (QStringList{"Time out", "Time out", "Time out", noAnswer}));
   QCOMPARE(answerer.Boxes().back().caption, QString("Error"));
+  // Each "Time out" says which point got no reply, within the read time-out.
+  for (int i = 0; i < 3; ++i) {
+    QCOMPARE(answerer.Boxes()[i].caption, QString("ERROR"));
+    QCOMPARE(answerer.Boxes()[i].icon, static_cast<int>(QMessageBox::Warning));
+    QCOMPARE(answerer.Boxes()[i].detail, QString("No reply at 10.6%1 MHz within 0.3 s.").arg(20 + 10 * i));
+  }
   QCOMPARE(w.FileCommands(), QString("EEEEEE"));
   QCOMPARE(w.Status(0), QString());
   QCOMPARE(w.form->Session().State().PointCount, 5);
@@ -684,15 +765,14 @@ void MainWindowTest::QuitPendingThenAnErrorIsShownBeforeTheWindowCloses() {
     if (w.Text("edFreq").isEmpty()) return false;
     w.Find<QAction>("Quit1")->trigger();
     quitAsked = !form.isHidden();
-    // A range the next sweep cannot hold: the run ends with an error after this sweep.
-    w.Find<QLineEdit>("edFmin")->setText("1");
-    w.Find<QLineEdit>("edFmax")->setText("10000");
-    ui::RunHandler([&] { form.NastavMeritka(); });
+    // A zoom made during the sweep applies the range fields when the sweep ends; a level field left half-typed
+    // makes that fail, and the error ends the run.
+    w.Find<QLineEdit>("edMindb")->setText("abc");
+    emit w.Find<ui::ChartView>("Chart1")->ZoomDragged(10.65, 10.75);
     return true;
   });
   QVERIFY(quitAsked);
-  QVERIFY(!answerer.Texts().isEmpty());
-  QVERIFY2(answerer.Texts().back().startsWith("The range gives"), qPrintable(answerer.Texts().back()));
+  QCOMPARE(answerer.Texts(), QStringList{"'abc' is not a valid floating point value."});
   QCOMPARE(windowShownWithBox, std::vector<bool>{true});
   QVERIFY(!form.isVisible());
 }
@@ -851,6 +931,129 @@ void MainWindowTest::APortNameWiderThanItsPanelShowsItsEndAndTheWholeNameAsToolt
     QCOMPARE(w.PortName(), QString("COM2"));
     w.Close();
   }
+}
+
+// The ports present are listed below COM1 and COM2, by their stable name; the one chosen is opened, ticked, and
+// written to the settings file at the end. Rescan lists a port that came since.
+void MainWindowTest::ThePortMenuListsThePortsPresentAndTheTickFollowsTheChoice() {
+  ModalAnswerer answerer;
+  // The simulator's link stands for a /dev/serial/by-id name: a stable name that leads to the device.
+  SimulatorProcess sim({"--model", "flat"}, {.link = true});
+  WindowFixture w;
+  w.ports = {{sim.DevicePath(), "Quenrik simulator", "Quenrik", "", {sim.LinkPath()}}};
+  w.WriteSettings("COM1");
+  ui::TForm1& form = w.Open();
+  QCOMPARE(answerer.Texts(), QStringList{"Can't open serial port"});
+  const QString link = QString::fromStdString(sim.LinkPath());
+  {
+    PortMenu menu(w);
+    QCOMPARE(menu.Listed(), QStringList{link + " = " + link + " (" + QString::fromStdString(sim.DevicePath()) +
+                                        ", Quenrik simulator, made by Quenrik)"});
+    QCOMPARE(menu.Ticked(), QString("COM1"));
+    menu.Choose(menu.Item(sim.LinkPath()));
+  }
+  QVERIFY(form.Session().Link().Connected());
+  QCOMPARE(w.PortName(), link);
+  QCOMPARE(answerer.Texts(), QStringList{"Can't open serial port"});
+  {
+    PortMenu menu(w);
+    QCOMPARE(menu.Ticked(), link);
+    QVERIFY(!w.Find<QAction>("COM11")->isChecked());
+    // An adapter plugged in while the menu is open: Rescan lists it and opens the menu again.
+    w.ports.push_back({w.folder.File("ttyUSB3"), "FT232R USB UART", "FTDI", "", {}});
+    menu.Choose(w.Find<QAction>("Rescan1"));
+    QTRY_VERIFY(menu.menu->isVisible());
+    QCOMPARE(menu.Listed().size(), 2);
+    QVERIFY(menu.Item(w.folder.File("ttyUSB3")));
+    QCOMPARE(menu.Ticked(), link);
+    // COM2 takes the tick back, as its item always did.
+    menu.Choose(w.Find<QAction>("COM21"));
+    menu.Open();
+    QCOMPARE(menu.Ticked(), QString("COM2"));
+    menu.Choose(menu.Item(sim.LinkPath()));
+  }
+  QVERIFY(form.Session().Link().Connected());
+  w.Close();
+  // The stable name is what the settings keep, not the device it led to.
+  QVERIFY2(ReadWholeFile(w.SettingsPath()).find("\nport=" + sim.LinkPath() + "\n") != std::string::npos,
+           ReadWholeFile(w.SettingsPath()).c_str());
+}
+
+// Other device... takes any path; it is opened as a listed port is, and a path that does not open gives the usual box
+// with its detail.
+void MainWindowTest::OtherDeviceOpensAPathTypedByHand() {
+  ModalAnswerer answerer;
+  SimulatorProcess sim({"--model", "flat"});
+  WindowFixture w;
+  w.WriteSettings("COM2");
+  ui::TForm1& form = w.Open();
+  QStringList offered;
+  answerer.WhenShown([&](QWidget* modal) {
+    if (auto* dialog = qobject_cast<QInputDialog*>(modal)) offered << dialog->textValue();
+  });
+  answerer.AnswerTextDialog(QString::fromStdString(sim.DevicePath()));
+  w.Find<QAction>("OtherDevice1")->trigger();
+  QVERIFY(form.Session().Link().Connected());
+  QCOMPARE(w.PortName(), QString::fromStdString(sim.DevicePath()));
+  {
+    // Not among the ports present, it has an item of its own, ticked.
+    PortMenu menu(w);
+    QCOMPARE(menu.Listed(), QStringList{QString::fromStdString(sim.DevicePath() + " = " + sim.DevicePath())});
+    QCOMPARE(menu.Ticked(), QString::fromStdString(sim.DevicePath()));
+    menu.menu->hide();
+  }
+  const std::size_t boxesBefore = answerer.Boxes().size();
+  const std::string missing = w.folder.File("ttyUSB9");
+  answerer.AnswerTextDialog(QString::fromStdString(missing));
+  w.Find<QAction>("OtherDevice1")->trigger();
+  QCOMPARE(answerer.Boxes().size(), boxesBefore + 1);
+  QCOMPARE(answerer.Boxes().back().text, QString("Can't open serial port"));
+  QVERIFY2(answerer.Boxes().back().detail.startsWith(
+               QString::fromStdString("Device tried: " + missing + "\nReason: no such device.")),
+           qPrintable(answerer.Boxes().back().detail));
+  QVERIFY(!form.Session().Link().Connected());
+  QCOMPARE(w.PortName(), QString::fromStdString(missing));
+  // Cancelled, nothing changes.
+  w.Find<QAction>("OtherDevice1")->trigger();
+  QCOMPARE(w.PortName(), QString::fromStdString(missing));
+  // A fixed name offers the start of a path; a path in use is offered to be edited.
+  QCOMPARE(offered, (QStringList{"/dev/", QString::fromStdString(sim.DevicePath()), QString::fromStdString(missing)}));
+  w.Close();
+  QVERIFY(ReadWholeFile(w.SettingsPath()).find("\nport=" + missing + "\n") != std::string::npos);
+}
+
+// A range typed in kHz is asked about at Start; No goes back to the fields and sends nothing, Yes sweeps it.
+void MainWindowTest::ARangeBeyondTheInstrumentIsAskedAboutAndNoSendsNothing() {
+  ModalAnswerer answerer;
+  SimulatorProcess sim({"--model", "flat"});
+  WindowFixture w;
+  w.WriteSettings(sim.DevicePath(), "fmin=10600\nfmax=10800\nfreqstep=100\n");
+  w.Open();
+  answerer.AnswerQuestions(false);
+  w.Find<QPushButton>("btnStart")->click();
+  QCOMPARE(answerer.Boxes().size(), std::size_t{1});
+  const ModalAnswerer::Shown& question = answerer.Boxes()[0];
+  QCOMPARE(question.text, QString("Fmin is 10600 MHz and Fmax is 10800 MHz, beyond the instrument's 150 MHz: the "
+                                  "range fields are in MHz."));
+  QCOMPARE(question.caption, QString("Warning"));
+  QCOMPARE(question.icon, static_cast<int>(QMessageBox::Question));
+  QCOMPARE(question.detail, QString("Sweep this range all the same?"));
+  QTest::qWait(300);
+  QVERIFY(sim.LoggedFrames().empty());
+  QCOMPARE(w.Status(0), QString());
+  QCOMPARE(w.FileCommands(), QString("E-EE-E"));
+
+  answerer.AnswerQuestions(true);
+  w.RunUntil([&] {
+    if (w.form->Session().Chart().Points().empty()) return false;
+    w.Find<QPushButton>("btnStop")->click();
+    return true;
+  });
+  // Whole sweeps of the range as typed, however many passed before Stop was taken.
+  const std::vector<std::string> frames = sim.LoggedFrames();
+  QVERIFY(!frames.empty() && frames.size() % 4 == 0);
+  QCOMPARE(std::vector<std::string>(frames.begin(), frames.begin() + 4),
+           (std::vector<std::string>{"010600000", "010700000", "010800000", "010800000"}));
 }
 
 // The chart's axes take the palette's text colour when a dark theme is set after the window is up.

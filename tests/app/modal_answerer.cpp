@@ -4,6 +4,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QFileDialog>
+#include <QInputDialog>
 #include <QLineEdit>
 #include <QMessageBox>
 
@@ -56,6 +57,16 @@ void ModalAnswerer::Answer() {
     connect(
         dialog, &QDialog::finished, this, [this] { accepting_ = nullptr; }, Qt::SingleShotConnection);
     QMetaObject::invokeMethod(dialog, "accept", Qt::QueuedConnection);
+  } else if (auto* input = qobject_cast<QInputDialog*>(modal)) {
+    lastLooked_ = nullptr;
+    const QString text = typed_.empty() ? QString() : typed_.front();
+    if (!typed_.empty()) typed_.pop_front();
+    if (text.isEmpty()) {
+      input->reject();
+      return;
+    }
+    input->setTextValue(text);
+    input->accept();
   } else if (auto* about = qobject_cast<ui::TAboutForm*>(modal)) {
     if (!aboutCheck_ || aboutCheck_()) about->close();
   }

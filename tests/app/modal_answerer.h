@@ -27,6 +27,8 @@ class ModalAnswerer : public QObject {
 
   // The path the next file dialog returns; an empty one cancels it.
   void AnswerFileDialog(const QString& path) { files_.push_back(path); }
+  // The text typed into the next text dialog (QInputDialog) before OK; an empty one cancels it.
+  void AnswerTextDialog(const QString& text) { typed_.push_back(text); }
   // Whether the next question is answered Yes.
   void AnswerQuestions(bool yes) { yes_ = yes; }
   // Lets each message box stay up this long before it is answered, as a person reading it would.
@@ -46,6 +48,7 @@ class ModalAnswerer : public QObject {
   QTimer timer_;
   std::vector<Shown> boxes_;
   std::deque<QString> files_;
+  std::deque<QString> typed_;
   bool yes_ = true;
   std::function<bool()> aboutCheck_;
   int readingMs_ = 0;

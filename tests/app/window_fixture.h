@@ -13,6 +13,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "temp_folder.h"
 #include "ui/about_form.h"
@@ -25,6 +26,8 @@ struct WindowFixture {
   TempFolder folder;
   std::unique_ptr<ui::TForm1> form;
   std::unique_ptr<ui::TAboutForm> about;
+  // The serial ports the window finds: none of the machine's, only those a test puts here.
+  std::vector<instrument::SerialPortEntry> ports;
 
   std::string SettingsPath() const { return folder.File("quenrik.ini"); }
 
@@ -34,12 +37,14 @@ struct WindowFixture {
                                   << range;
   }
 
-  // COM1 and COM2 stand for paths in the test's folder that do not exist, never for a serial line of the machine.
+  // COM1 and COM2 stand for paths in the test's folder that do not exist, never for a serial line of the machine, and
+  // the ports listed are the test's own.
   ui::TForm1& Open(int readTimeoutMs = 300) {
     ui::FormConfig config;
     config.settingsPath = SettingsPath();
     config.readTimeoutMs = readTimeoutMs;
     config.portDevices = {{"COM1", folder.File("no-com1")}, {"COM2", folder.File("no-com2")}};
+    config.serialPorts = [this] { return ports; };
     form = std::make_unique<ui::TForm1>(config);
     about = std::make_unique<ui::TAboutForm>(form.get());
     form->SetAboutForm(about.get());

@@ -44,14 +44,25 @@ std::string PointLine(double frequency, double level) {
   return text;
 }
 
+// The line the console prints instead of a point that timed out on an open port, after `ms` milliseconds.
+std::string TimeOutLine(double frequency, int ms) {
+  char text[96];
+  std::snprintf(text, sizeof text, "# timeout at %.3f MHz after %g s", frequency, ms / 1000.0);
+  return text;
+}
+
+// The detail under "Time out" on standard error for the same point.
+std::string NoReplyLine(double frequency, int ms) {
+  char text[96];
+  std::snprintf(text, sizeof text, "No reply at %.3f MHz within %g s.", frequency, ms / 1000.0);
+  return text;
+}
+
 // The level the simulator's echo model answers for a frequency: the reply value is the kHz value.
 double EchoLevel(double megahertz) {
   const long khz = std::lround(megahertz * 1000);
   return static_cast<double>((khz & 0xFFFF) - 1769) * 0.061;
 }
-
-// What a point shows when its reply held no hexadecimal digits: the value 0.
-constexpr double kNoReplyLevel = -107.909;
 
 Ms Elapsed(ChildProcess::Clock::time_point from, ChildProcess::Clock::time_point to) {
   return std::chrono::duration_cast<Ms>(to - from);
@@ -146,13 +157,16 @@ void ExpectEchoSweeps(const std::vector<std::string>& lines) {
   }
 }
 
-// Every point timed out: one "Time out" each, and the level of a reply without digits.
-void ExpectEveryPointTimedOut(const ChildProcess& console) {
+// Every point timed out: one "Time out" each with the point and the time waited, and its line says the same.
+void ExpectEveryPointTimedOut(const ChildProcess& console, int timeoutMs) {
   const std::vector<std::string> out = PointTexts(console);
-  EXPECT_EQ(console.ErrTexts(), std::vector<std::string>(out.size(), "Time out"));
+  std::vector<std::string> err;
   for (std::size_t i = 0; i < out.size(); ++i) {
-    EXPECT_EQ(out[i], PointLine(kTwelveFrequencies[i % kTwelveFrequencies.size()], kNoReplyLevel)) << i;
+    const double frequency = kTwelveFrequencies[i % kTwelveFrequencies.size()];
+    EXPECT_EQ(out[i], TimeOutLine(frequency, timeoutMs)) << i;
+    err.insert(err.end(), {"Time out", NoReplyLine(frequency, timeoutMs)});
   }
+  EXPECT_EQ(console.ErrTexts(), err);
 }
 
 // What each row shows, beyond the common checks.
@@ -162,19 +176,17 @@ void ExpectWhatTheUserSees(const FaultRow& row, FaultBench& bench, ChildProcess&
   // Ended by Ctrl-C: 130, whatever the line did.
   if (name == "silent") {
     EXPECT_EQ(exit, 130);
-    ExpectEveryPointTimedOut(console);
+    ExpectEveryPointTimedOut(console, row.timeoutMs);
   } else if (name == "nul storm" || name == "silent, no Ctrl-C" || name == "talking device") {
     // Three timed-out points in a row on an open port end the run with one message naming the port.
     EXPECT_EQ(exit, 1);
-    EXPECT_EQ(console.ErrTexts(), (std::vector<std::string>{"Time out", "Time out", "Time out",
-                                                            "No answer from " + bench.PortPath() +
-                                                                " for 3 points in a row: the run is "
-                                                                "stopped."}));
+    std::vector<std::string> err;
+    for (std::size_t i = 0; i < 3; ++i)
+      err.insert(err.end(), {"Time out", NoReplyLine(kTwelveFrequencies[i], row.timeoutMs)});
+    err.push_back("No answer from " + bench.PortPath() + " for 3 points in a row: the run is stopped.");
+    EXPECT_EQ(console.ErrTexts(), err);
     ASSERT_EQ(out.size(), 3u);
-    // The talking device's text may hold digits where the five reply bytes are read.
-    if (name != "talking device") {
-      for (std::size_t i = 0; i < out.size(); ++i) EXPECT_EQ(out[i], PointLine(kTwelveFrequencies[i], kNoReplyLevel));
-    }
+    for (std::size_t i = 0; i < out.size(); ++i) EXPECT_EQ(out[i], TimeOutLine(kTwelveFrequencies[i], row.timeoutMs));
   } else if (name == "stray bytes" || name == "bit 7 set") {
     EXPECT_EQ(exit, 130);
     EXPECT_TRUE(console.ErrTexts().empty());
@@ -184,14 +196,17 @@ void ExpectWhatTheUserSees(const FaultRow& row, FaultBench& bench, ChildProcess&
     ASSERT_GE(out.size(), 2u);
     ASSERT_FALSE(console.ErrTexts().empty());
     EXPECT_EQ(console.ErrTexts()[0], "Time out");
-    EXPECT_EQ(out[0], PointLine(10, kNoReplyLevel));
+    EXPECT_EQ(out[0], TimeOutLine(10, row.timeoutMs));
     // The first reply arrives after its point gave up and is taken as the second point's.
     EXPECT_EQ(out[1], PointLine(11, EchoLevel(10)));
   } else if (name == "hung up mid-sweep") {
     EXPECT_EQ(exit, 3);
-    EXPECT_EQ(console.ErrTexts(), std::vector<std::string>{"Time out"});
-    EXPECT_EQ(out, (std::vector<std::string>{PointLine(10, EchoLevel(10)), PointLine(11, EchoLevel(11)),
-                                             PointLine(12, EchoLevel(12)), PointLine(13, kNoReplyLevel)}));
+    // The line hung up during the fourth point's wait, so the link was closed when it timed out.
+    EXPECT_EQ(console.ErrTexts(),
+              (std::vector<std::string>{"Time out", "No reply at 13.000 MHz: the port is not open."}));
+    EXPECT_EQ(
+        out, (std::vector<std::string>{PointLine(10, EchoLevel(10)), PointLine(11, EchoLevel(11)),
+                                       PointLine(12, EchoLevel(12)), "# timeout at 13.000 MHz: the port is not open"}));
     // The simulator comes back on a new line and moves the link to it: the same port name works again.
     const std::string oldDevice = bench.Sim().DevicePath();
     const auto deadline = std::chrono::steady_clock::now() + 5s;
@@ -303,14 +318,16 @@ std::vector<std::string> Echo(std::vector<std::string> fault) {
 }
 
 const std::vector<FaultRow> kRows{
-    {"silent", "every point: \"Time out\" on stderr after one read time-out, the point at -107.9 after two",
+    {"silent",
+     "every point: \"Time out\" and where and how long it waited on stderr after one read time-out, the point's "
+     "\"# timeout\" line after two",
      Echo({"--fault", "silent"}), Port::SimDevice, 150, Ending::PointEnd, 2},
     {"silent, no Ctrl-C",
      "\"Time out\" for three points, then \"No answer from <port> for 3 points in a row: the "
      "run is stopped.\" and the run ends by itself (exit 0)",
      Echo({"--fault", "silent"}), Port::SimDevice, 150, Ending::ByItself, 3},
     {"nul storm",
-     "a NUL before every reply counts as a time-out: \"Time out\" and -107.9 for three points without "
+     "a NUL before every reply counts as a time-out: \"Time out\" and \"# timeout\" for three points without "
      "waiting, then the no-answer message and the run ends by itself",
      Echo({"--fault", "nul"}), Port::SimDevice, 150, Ending::ByItself, 3},
     {"talking device",
@@ -326,7 +343,7 @@ const std::vector<FaultRow> kRows{
     {"bit 7 set", "nothing but the right levels: 0x82 start markers and digits with bit 7 are read",
      Echo({"--fault", "bit7"}), Port::SimDevice, 150, Ending::SweepEnd, 3},
     {"hung up mid-sweep",
-     "three points, then \"Time out\" once, -107.9 for the fourth point, and the run ends by "
+     "three points, then \"Time out\" once, \"# timeout\" for the fourth point, and the run ends by "
      "itself (exit 3: a point timed out); the port named again works",
      Echo({"--fault", "hangup", "--fault-after", "3"}), Port::SimLink, 300, Ending::ByItself, 3},
     {"port held by another program",

@@ -177,8 +177,22 @@ TEST(MeasurementSession, StartReopensAPortLostToAHangUpAndNotAnOpenOne) {
   rig.port->openSucceeds = false;
   rig.session.Start();
   EXPECT_THAT(rig.view.messages, ElementsAre(kCannotOpen, kTimeOut));
+  EXPECT_EQ(rig.view.details.back(), "No reply at 10.695 MHz: the port is not open.");
   EXPECT_EQ(rig.session.State().PointCount, 1);
   EXPECT_FALSE(rig.session.RunInProgress());
+}
+
+// The link's own read time-out is what the "Time out" box says was waited, and the point received is marked.
+TEST(MeasurementSession, ATimedOutPointOnAnOpenLinkSaysTheReadTimeOut) {
+  Rig rig;
+  rig.StartUp();
+  rig.Answer(1, "06E9");  // the second point gets no reply
+  rig.view.onProcess = [&](int) { rig.session.Stop(); };
+  rig.session.Start();
+  EXPECT_THAT(rig.view.messages, ElementsAre(kTimeOut));
+  EXPECT_THAT(rig.view.details, ElementsAre("No reply at 10.705 MHz within 0.05 s."));
+  EXPECT_TRUE(rig.session.LastPoint().timedOut);
+  EXPECT_EQ(rig.session.LastPoint().mhz, 10.705);
 }
 
 // Each point crosses to the view once, as a notice; the view reads the chart from the session's model.
@@ -201,6 +215,45 @@ TEST(MeasurementSession, TheRunTellsTheSessionAndTheViewGetsOneNoticeAPoint) {
   EXPECT_EQ(rig.session.Tools().WholeCurveOrPoints().size(), 4u);
   EXPECT_EQ(rig.session.LastPoint().mhz, 10.7);
   EXPECT_FALSE(rig.session.LastPoint().timedOut);
+}
+
+// A range typed in kHz is asked about before anything is sent or changed; Yes sweeps it all the same, and a front end
+// that has decided already is not asked.
+TEST(MeasurementSession, StartAsksBeforeARangeBeyondTheInstrumentAndNoSendsNothing) {
+  Rig rig;
+  rig.StartUp();
+  rig.view.fields[sweep::EditField::edFmin] = "10600";
+  rig.view.fields[sweep::EditField::edFmax] = "10800";
+  rig.view.fields[sweep::EditField::edFstep] = "100";  // 10600, 10700, 10800 and 10800 again
+  const std::string message =
+      "Fmin is 10600 MHz and Fmax is 10800 MHz, beyond the instrument's 150 MHz: the range fields are in MHz.";
+  EXPECT_EQ(rig.session.RangeBeyondInstrument(), message);
+  const std::size_t rangeNotices = rig.view.rangeNotices;
+  rig.view.answerYes = false;
+  rig.session.Start();
+  EXPECT_THAT(rig.view.messages, ElementsAre(Message{message, "Warning"}));
+  EXPECT_THAT(rig.view.details, ElementsAre("Sweep this range all the same?"));
+  EXPECT_TRUE(rig.port->writes.empty());
+  EXPECT_TRUE(rig.view.status[0].empty());
+  EXPECT_EQ(rig.view.rangeNotices, rangeNotices);
+  EXPECT_EQ(rig.session.Range().Fmax, 10.705);
+
+  rig.view.answerYes = true;
+  rig.Answer(4, "06E9");
+  rig.view.onProcess = [&](int) { rig.session.Stop(); };
+  rig.session.Start();
+  EXPECT_EQ(rig.view.messages.size(), 2u);
+  EXPECT_EQ(rig.port->writes.size(), 4u);
+  EXPECT_EQ(rig.session.Range().Fmax, 10800);
+
+  rig.Answer(4, "06E9");
+  rig.session.Start(session::BeyondInstrument::Sweep);
+  EXPECT_EQ(rig.view.messages.size(), 2u);
+  EXPECT_EQ(rig.port->writes.size(), 8u);
+
+  // Fields that do not parse are left to Start's own message.
+  rig.view.fields[sweep::EditField::edFmax] = "abc";
+  EXPECT_EQ(rig.session.RangeBeyondInstrument(), std::nullopt);
 }
 
 TEST(MeasurementSession, ARangeThatFailsPartWayIsStillShown) {

@@ -29,6 +29,7 @@ class FakeInstrument : public sweep::MeasuringInstrument {
     return level;
   }
   bool Connected() const override { return connected; }
+  int ReadTimeoutMs() const override { return connected ? readTimeoutMs : 0; }
   std::string LineName() const override { return "/dev/ttyUSB0"; }
 
   std::vector<double> sent;
@@ -36,6 +37,7 @@ class FakeInstrument : public sweep::MeasuringInstrument {
   std::deque<double> levels;
   bool timeOutEveryRead = false;
   bool connected = true;
+  int readTimeoutMs = 10000;
   std::function<void(int)> onRead;  // called with the point index while each reply is awaited
 };
 

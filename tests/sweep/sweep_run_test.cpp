@@ -460,3 +460,49 @@ TEST(SweepRun, AStoppedRunEndsAtItsThirdTimedOutPointWithoutTheNoAnswerMessage) 
   EXPECT_EQ(f.view.messages, (std::vector<std::pair<std::string, std::string>>(3, {"Time out", "ERROR"})));
   EXPECT_EQ(f.state.PointCount, 3);
 }
+
+// The "Time out" box says which point got no reply and how long it was waited for; a link without connection gives
+// up at once, and the box says the port is not open.
+TEST(SweepRun, ATimedOutPointSaysWhereAndHowLongItWaited) {
+  Fixture f;
+  f.view.SetRange("10.6", "10.8", "0.001");
+  f.instrument.readTimeoutMs = 10000;
+  f.instrument.onRead = [&](int point) {
+    f.instrument.timeOutEveryRead = point == 1 || point == 4;
+    f.instrument.connected = point < 4;
+  };
+  f.run.btnRunClick();  // ends by itself at the point without connection
+  EXPECT_EQ(f.view.messages, (std::vector<std::pair<std::string, std::string>>(2, {"Time out", "ERROR"})));
+  EXPECT_EQ(f.view.details, (std::vector<std::string>{"No reply at 10.601 MHz within 10.0 s.",
+                                                      "No reply at 10.604 MHz: the port is not open."}));
+  ASSERT_EQ(f.view.points.size(), 5u);
+  EXPECT_TRUE(f.view.points[1].timedOut);
+
+  // The time waited as the configured read time-out gives it.
+  const std::pair<int, const char*> waits[] = {
+      {10000, "within 10.0 s."}, {300, "within 0.3 s."}, {50, "within 0.05 s."}, {1234, "within 1.234 s."}};
+  for (const auto& [ms, said] : waits)
+    EXPECT_EQ(sweep::TimeOutDetail(149.9995, ms), std::string("No reply at 150.000 MHz ") + said) << ms;
+}
+
+// Fields beyond the instrument are named with their value and the limit; a range typed in kHz is the usual cause.
+TEST(SweepRun, ARangeBeyondTheInstrumentIsNamedFieldByField) {
+  const auto beyond = " MHz, beyond the instrument's 150 MHz: the range fields are in MHz.";
+  const struct {
+    double fmin;
+    double fmax;
+    char separator;
+    std::optional<std::string> message;
+  } rows[] = {
+      {10.6, 10.8, '.', std::nullopt},
+      {0, 150, '.', std::nullopt},  // both limits are the instrument's own
+      {10.6, 150.001, '.', "Fmax is 150.001" + std::string(beyond)},
+      {10600, 10800, '.', "Fmin is 10600 MHz and Fmax is 10800" + std::string(beyond)},
+      {10600.5, 10.8, ',', "Fmin is 10600,5" + std::string(beyond)},
+      {-0.5, 10, '.', "Fmin is -0.5 MHz, below 0 MHz: the range fields are in MHz."},
+      {-1, 200, '.', "Fmin is -1 MHz, below 0 MHz, and Fmax is 200" + std::string(beyond)},
+  };
+  for (const auto& row : rows)
+    EXPECT_EQ(sweep::BeyondInstrumentMessage(row.fmin, row.fmax, row.separator), row.message)
+        << row.fmin << " " << row.fmax;
+}
