@@ -56,6 +56,9 @@ Reply ProtocolEngine::Respond(const Frame& frame) {
   switch (faulty ? fault_.kind : FaultKind::None) {
     case FaultKind::Silent:
     case FaultKind::Talk: return reply;
+    case FaultKind::Drop:
+      if (index == fault_.after) return reply;
+      break;
     case FaultKind::Hangup:
       // One hang-up: the line that comes back afterwards answers normally.
       if (index == fault_.after) {

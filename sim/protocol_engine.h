@@ -13,6 +13,7 @@ namespace sim {
 enum class FaultKind {
   None,
   Silent,  // no reply
+  Drop,    // no reply to one frame, then every frame answered again
   Nul,     // a NUL byte before the reply
   Stray,   // stray bytes (an old reply's tail, 0x80, letters) before the reply
   Late,    // the reply comes after a delay

@@ -39,6 +39,7 @@ struct NamedFault {
 constexpr NamedFault kFaults[] = {
     {"none", FaultKind::None, "answers every frame (default)"},
     {"silent", FaultKind::Silent, "no reply"},
+    {"drop", FaultKind::Drop, "no reply to one frame (the one after --fault-after frames), then replies again"},
     {"nul", FaultKind::Nul, "a NUL before the reply"},
     {"stray", FaultKind::Stray, "stray bytes before the reply"},
     {"late", FaultKind::Late, "replies after --delay-ms"},

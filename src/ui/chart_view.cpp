@@ -466,7 +466,8 @@ QPoint ChartView::KeyboardMenuPoint() const {
 
 // The Menu key and Shift+F10 open the context menu, as they do everywhere on the desktop.
 void ChartView::keyPressEvent(QKeyEvent* event) {
-  if (event->key() == Qt::Key_F10 && event->modifiers() == Qt::ShiftModifier) {
+  const bool menuKey = event->key() == Qt::Key_Menu && event->modifiers() == Qt::NoModifier;
+  if (menuKey || (event->key() == Qt::Key_F10 && event->modifiers() == Qt::ShiftModifier)) {
     emit customContextMenuRequested(KeyboardMenuPoint());
     event->accept();
     return;

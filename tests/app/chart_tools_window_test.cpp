@@ -9,9 +9,11 @@
 #include <QImage>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QRegularExpression>
 #include <QTest>
 #include <QTimer>
 
+#include <algorithm>
 #include <cmath>
 #include <optional>
 #include <vector>
@@ -26,105 +28,13 @@
 #include "ui/chart_overlay.h"
 #include "ui/chart_menu.h"
 #include "ui/chart_view.h"
-#include "window_fixture.h"
+#include "analysis/figure_text.h"
+#include "analysis/filter_figures.h"
+#include "chart_window.h"
+#include "filter_responses.h"
 
 using namespace test_support;
 using storage::measurement_format::MeasuredPoint;
-
-namespace {
-
-const QColor kGreen(0, 128, 0);
-const QColor kMarkerRed(220, 0, 0);
-const QColor kReferenceGrey(150, 150, 150);
-const QColor kCrossingOrange(230, 120, 0);
-
-// A triangle over 10.6 to 10.8 MHz in 10 kHz steps: 0 dB at 10.7, 2 dB down per step, `offset` dB added.
-std::vector<MeasuredPoint> Triangle(int offset) {
-  std::vector<MeasuredPoint> points;
-  for (int khz = 10600; khz <= 10800; khz += 10)
-    points.push_back({khz, static_cast<std::int32_t>(offset - std::abs(khz - 10700) / 5)});
-  return points;
-}
-
-struct ChartWindow : WindowFixture {
-  ModalAnswerer answerer;
-
-  // The window on `port` with `range`; without a port none opens (the settings name /dev/null).
-  explicit ChartWindow(const std::string& port = "/dev/null",
-                       const std::string& range = "fmin=10.6\nfmax=10.8\nfreqstep=0.01\nmindb=-40\nmaxdb=20\n") {
-    WriteSettings(port, range);
-    Open();
-    form->resize(1000, 640);
-    QApplication::processEvents();
-    boxesAtStart = answerer.Boxes().size();  // a port that cannot be opened says so once
-  }
-
-  // Whether no box or error display has come up since the window opened.
-  bool NoNewBoxes() const { return answerer.Boxes().size() == boxesAtStart; }
-
-  std::size_t boxesAtStart = 0;
-
-  ui::ChartView& Chart() const { return *Find<ui::ChartView>("Chart1"); }
-  const ui::ChartOverlay& Overlay() const { return *Chart().Overlay(); }
-  QPoint Pixel(double mhz, double db) const {
-    return QPoint(qRound(Chart().xAxis->coordToPixel(mhz)), qRound(Chart().yAxis->coordToPixel(db)));
-  }
-
-  // Always the same name: the open dialog selects the file it opened last once it has read the folder, which may
-  // replace a name just typed with that one.
-  void Load(const std::vector<MeasuredPoint>& points) {
-    const std::string file = folder.File("curve.dbf");
-    WriteBytes(file, storage::measurement_format::WriteMeasurement(points));
-    answerer.AnswerFileDialog(QString::fromStdString(file));
-    Find<QPushButton>("btnLoad")->click();
-  }
-
-  // Opens the chart's context menu at `at` and chooses the command; false when it is not offered.
-  bool Choose(const char* command, QPoint at = QPoint(20, 20)) {
-    auto* menu = Find<ui::ChartMenu>("ChartMenu1");
-    menu->PopupAt(at);
-    QAction* action = Find<QAction>(command);
-    const bool offered = menu->isVisible() && action->isEnabled();
-    menu->hide();
-    if (offered) action->trigger();
-    QApplication::processEvents();
-    return offered;
-  }
-
-  QImage Shown() const { return Chart().grab().toImage(); }
-
-  // A drag with the left mouse button from one point of the chart to another.
-  void Drag(QPoint from, QPoint to) {
-    Mouse(QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::LeftButton);
-    Mouse(QEvent::MouseMove, (from + to) / 2, Qt::NoButton, Qt::LeftButton);
-    Mouse(QEvent::MouseMove, to, Qt::NoButton, Qt::LeftButton);
-    Mouse(QEvent::MouseButtonRelease, to, Qt::LeftButton, Qt::NoButton);
-    QApplication::processEvents();
-  }
-
-  void Mouse(QEvent::Type type, QPoint at, Qt::MouseButton button = Qt::NoButton,
-             Qt::MouseButtons buttons = Qt::NoButton) {
-    QMouseEvent event(type, at, Chart().mapToGlobal(at), button, buttons, Qt::NoModifier);
-    QApplication::sendEvent(&Chart(), &event);
-  }
-};
-
-// Whether `colour` is anywhere within `radius` pixels of `at`.
-bool ShowsNear(const QImage& image, QPoint at, const QColor& colour, int radius = 3) {
-  for (int y = at.y() - radius; y <= at.y() + radius; ++y)
-    for (int x = at.x() - radius; x <= at.x() + radius; ++x)
-      if (image.valid(x, y) && image.pixelColor(x, y) == colour) return true;
-  return false;
-}
-
-bool Shows(const QImage& image, const QColor& colour) {
-  for (int y = 0; y < image.height(); ++y)
-    for (int x = 0; x < image.width(); ++x)
-      if (image.pixelColor(x, y) == colour) return true;
-  return false;
-}
-
-}  // namespace
 
 class ChartToolsWindowTest : public QObject {
   Q_OBJECT
@@ -139,6 +49,9 @@ class ChartToolsWindowTest : public QObject {
   void DraggingAcrossThePlotZoomsAndUndoZoomPutsTheRangeBack();
   void AZoomDuringARunIsTheSpanOfTheNextSweep();
   void AStalledExportEndsWithAMessageAndTheWindowAnswersMeanwhile();
+  void ATimedOutPointIsMissingFromTheFigures();
+  void OutsideTheReferenceThereIsNoReference();
+  void TheBoxReadsRippleCoarseStepsAndNotches();
   void QuitOrAnEndSignalDuringAStalledWriteEndsItAndTheWindow();
 };
 
@@ -495,6 +408,110 @@ void ChartToolsWindowTest::QuitOrAnEndSignalDuringAStalledWriteEndsItAndTheWindo
     QVERIFY(ReadWholeFile(w.SettingsPath()).find(bySignal ? "title=ended by a signal" : "title=ended by Quit") !=
             std::string::npos);
   }
+}
+
+// One lost reply: the figures are those of the same sweep without that point, and the box says a point is missing.
+void ChartToolsWindowTest::ATimedOutPointIsMissingFromTheFigures() {
+  SimulatorProcess sim({"--model", "bandpass", "--fault", "drop", "--fault-after", "250"});
+  ChartWindow w(sim.DevicePath(), "fmin=10.5\nfmax=10.9\nfreqstep=0.002\nmindb=-90\nmaxdb=20\n");
+  auto& form = w.Reopen<SweepWatchingForm>();
+  QVERIFY(w.Choose("FilterAnalysis1"));
+  std::optional<analysis::FilterFigures> shown;
+  std::vector<analysis::Point> whole;
+  QStringList lines;
+  // 202 points a sweep: the reply to point 48 of the second sweep (10.596 MHz) is lost; the figures of that sweep
+  // are read while the third is drawn.
+  w.RunUntil([&] {
+    if (form.wholeCurves.size() < 2 || form.Session().Chart().Points().empty()) return false;
+    shown = form.Session().Tools().Figures();
+    whole = form.Session().Tools().WholeCurveOrPoints();
+    lines = w.Overlay().AnalysisLines();
+    w.Find<QPushButton>("btnStop")->click();
+    return true;
+  });
+  QVERIFY(shown);
+  QCOMPARE(shown->missingPoints, 1);
+  QVERIFY(lines.contains("missing       1 point missing"));
+  QCOMPARE(w.answerer.Texts().count("Time out"), 1);
+  const auto missing = std::find_if(whole.begin(), whole.end(), [](const auto& point) { return point.missing; });
+  QVERIFY(missing != whole.end());
+  QCOMPARE(missing->mhz, 10.596);
+  QCOMPARE(form.wholeCurves[1][48].Y, -107.909);  // the chart keeps the stand-in level where it drew it
+  std::vector<analysis::Point> without = whole;
+  without.erase(without.begin() + (missing - whole.begin()));
+  std::vector<std::string> expected = analysis::FigureLines(analysis::AnalyseResponse(without, analysis::kLiveLevels));
+  std::vector<std::string> got = analysis::FigureLines(*shown);
+  const auto notCount = [](const std::string& line) { return line.rfind("missing_points=", 0) != 0; };
+  std::erase_if(expected, [&](const std::string& line) { return !notCount(line); });
+  std::erase_if(got, [&](const std::string& line) { return !notCount(line); });
+  QVERIFY(got == expected);
+}
+
+// A reference kept over 10.65 to 10.75 MHz says nothing of 10.6: no difference is drawn there, the readout and a
+// marker say so, the figures use the overlap, and the CSV leaves the reference's cell empty there.
+void ChartToolsWindowTest::OutsideTheReferenceThereIsNoReference() {
+  ChartWindow w;
+  std::vector<MeasuredPoint> narrow;
+  for (const MeasuredPoint& point : Triangle(0))
+    if (point.khz >= 10650 && point.khz <= 10750) narrow.push_back(point);
+  w.Load(narrow);
+  QVERIFY(w.Choose("KeepReference1"));
+  w.Load(Triangle(10));
+  QVERIFY(w.Choose("ShowDifference1"));
+  QVERIFY(w.Choose("FilterAnalysis1"));
+  QVERIFY(w.Choose("AddMarker1", w.Pixel(10.62, 0)));
+  QVERIFY(w.Choose("AddMarker1", w.Pixel(10.70, 0)));
+  QCOMPARE(w.Overlay().MarkerLines().mid(1, 2),
+           (QStringList{"1  10.620000 MHz  no reference", "2  10.700000 MHz    10.0 dB"}));
+  w.Mouse(QEvent::MouseMove, w.Pixel(10.61, 0));
+  QCOMPARE(w.Overlay().ReadoutLines(), QStringList{"10.610000 MHz  no reference"});
+  w.Mouse(QEvent::MouseMove, w.Pixel(10.69, 0));
+  QCOMPARE(w.Overlay().ReadoutLines(), QStringList{"10.690000 MHz  10.0 dB rel."});
+  QVERIFY2(w.Overlay().AnalysisLines().filter(QRegularExpression("^reference +overlap only$")).size() == 1,
+           qPrintable(w.Overlay().AnalysisLines().join("\n")));
+  // The flat +10 dB line is drawn over the reference's span only.
+  const QImage shown = w.Shown();
+  QVERIFY(ShowsNear(shown, w.Pixel(10.70, 10), kGreen, 1));
+  QVERIFY(!ShowsNear(shown, w.Pixel(10.62, 10), kGreen, 2));
+
+  w.answerer.AnswerFileDialog(QString::fromStdString(w.folder.File("span.csv")));
+  QVERIFY(w.Choose("ExportCsv1"));
+  const std::string csv = ReadWholeFile(w.folder.File("span.csv"));
+  QVERIFY(csv.find("\n1,10.600,-10.000,\n") != std::string::npos);
+  QVERIFY(csv.find("\n1,10.700,10.000,0.000\n") != std::string::npos);
+}
+
+// Curves from known responses, loaded as files: the box names a ripple, flags a step too coarse for the filter and
+// reads a notch as a band-stop.
+void ChartToolsWindowTest::TheBoxReadsRippleCoarseStepsAndNotches() {
+  ChartWindow w(std::string("/dev/null"), "fmin=10.4\nfmax=11.0\nfreqstep=0.001\nmindb=-90\nmaxdb=20\n");
+  QVERIFY(w.Choose("FilterAnalysis1"));
+  const auto row = [&w](const QString& label) {
+    for (const QString& line : w.Overlay().AnalysisLines())
+      if (line.startsWith(label)) return line;
+    return QString();
+  };
+
+  // A three-pole Chebyshev band-pass with 3 dB of ripple, 232 kHz wide, in 1 kHz steps.
+  w.LoadCurve(SampleResponse(BandpassResponse(Prototype::Chebyshev, 3, 3.0, 10.7, 0.232, 0), 10.4, 11.0, 0.001,
+                             test_support::Reading::WholeDb));
+  QVERIFY(w.Overlay().AnalysisLines()[0].startsWith("Filter analysis: band-pass"));
+  QVERIFY2(row("ripple").contains(QRegularExpression("ripple +[23]\\.0 dB")), qPrintable(row("ripple")));
+  QVERIFY(row("-3 dB BW").contains(QRegularExpression(" 2[23][0-9]\\.[0-9]+ kHz")));
+  QVERIFY(!row("-3 dB BW").contains("coarse step"));
+
+  // A 15 kHz crystal filter in 10 kHz steps.
+  w.LoadCurve(SampleResponse(BandpassResponse(Prototype::Butterworth, 4, 0, 10.7, 0.015, 0), 10.4, 11.0, 0.010,
+                             test_support::Reading::WholeDb));
+  QVERIFY2(row("-3 dB BW").endsWith("coarse step"), qPrintable(row("-3 dB BW")));
+  QVERIFY(row("step").startsWith("step          coarse: "));
+
+  // A notch 30 dB deep.
+  w.LoadCurve(SampleResponse(BandstopResponse(Prototype::Butterworth, 2, 0, 10.7, 0.05, 0, -30), 10.4, 11.0, 0.001,
+                             test_support::Reading::WholeDb));
+  QVERIFY(w.Overlay().AnalysisLines()[0].startsWith("Filter analysis: band-stop"));
+  QVERIFY2(row("notch ").contains("10.7"), qPrintable(row("notch ")));
+  QVERIFY(row("notch depth").contains(QRegularExpression("notch depth +(29|30)\\.0 dB")));
 }
 
 int main(int argc, char** argv) { return RunWindowTest<ChartToolsWindowTest>(argc, argv); }

@@ -38,18 +38,21 @@ struct WindowFixture {
   }
 
   // COM1 and COM2 stand for paths in the test's folder that do not exist, never for a serial line of the machine, and
-  // the ports listed are the test's own.
-  ui::TForm1& Open(int readTimeoutMs = 300) {
+  // the ports listed are the test's own. A test may open a window of its own kind that watches what the window is told.
+  template <typename Form = ui::TForm1>
+  Form& Open(int readTimeoutMs = 300) {
     ui::FormConfig config;
     config.settingsPath = SettingsPath();
     config.readTimeoutMs = readTimeoutMs;
     config.portDevices = {{"COM1", folder.File("no-com1")}, {"COM2", folder.File("no-com2")}};
     config.serialPorts = [this] { return ports; };
-    form = std::make_unique<ui::TForm1>(config);
+    auto window = std::make_unique<Form>(config);
+    Form& opened = *window;
+    form = std::move(window);
     about = std::make_unique<ui::TAboutForm>(form.get());
     form->SetAboutForm(about.get());
     form->show();
-    return *form;
+    return opened;
   }
 
   void Close() {

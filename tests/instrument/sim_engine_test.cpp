@@ -147,9 +147,9 @@ TEST_P(FaultTest, StartsAfterTheNormalReplies) {
   EXPECT_EQ(answers[1].reply.bytes, GetParam().faulty);
   EXPECT_EQ(answers[1].reply.delayMs, GetParam().delayMs);
   EXPECT_EQ(answers[1].reply.hangUp, GetParam().hangUp);
-  // A hang-up happens once; every other fault goes on.
+  // A hang-up and a dropped reply happen once; every other fault goes on.
   EXPECT_FALSE(answers[2].reply.hangUp);
-  if (GetParam().kind == sim::FaultKind::Hangup) {
+  if (GetParam().kind == sim::FaultKind::Hangup || GetParam().kind == sim::FaultKind::Drop) {
     EXPECT_EQ(answers[2].reply.bytes, (Bytes{0x02, '0', '0', '0', '2', 0x03}));
   }
 }
@@ -160,6 +160,7 @@ INSTANTIATE_TEST_SUITE_P(
     Faults, FaultTest,
     testing::Values(FaultCase{"None", sim::FaultKind::None, kAbcd, 0, false},
                     FaultCase{"Silent", sim::FaultKind::Silent, {}, 0, false},
+                    FaultCase{"Drop", sim::FaultKind::Drop, {}, 0, false},
                     FaultCase{"Nul", sim::FaultKind::Nul, Concat({{0x00}, kAbcd}), 0, false},
                     FaultCase{"Stray", sim::FaultKind::Stray, Concat({{'3', 'A', 0x03, 0x80, 'F', ' ', 0x7F}, kAbcd}),
                               0, false},
@@ -276,7 +277,7 @@ TEST(SimOptions, ValuesAfterAnEqualsSignAndErrorsThatNameTheOption) {
   EXPECT_EQ(sim::ParseSimOptions({"--level=10,5"}).error, "--level: '10,5' is not a valid value (DB)");
   EXPECT_EQ(sim::ParseSimOptions({"--fault", "loud"}).error, "--fault: 'loud' is not a valid value (MODE)");
   // Every fault mode is listed in the help.
-  for (const char* mode : {"none", "silent", "nul", "stray", "late", "bit7", "lower", "hangup", "talk"}) {
+  for (const char* mode : {"none", "silent", "drop", "nul", "stray", "late", "bit7", "lower", "hangup", "talk"}) {
     EXPECT_TRUE(sim::ParseSimOptions({"--fault", mode}).options) << mode;
     EXPECT_NE(sim::SimUsage().find(std::string("\n    ") + mode + " "), std::string::npos) << mode;
   }
