@@ -154,12 +154,16 @@ std::vector<FigureRow> FigureTable(const FilterFigures& figures, const FilterFig
     static constexpr Rows::Pick kWidths[] = {
         [](F f) { return f.bands[0].widthKhz; }, [](F f) { return f.bands[1].widthKhz; },
         [](F f) { return f.bands[2].widthKhz; }, [](F f) { return f.bands[3].widthKhz; }};
-    // The -3 dB band's centre is the filter's; the deeper bands' centres are in the key=value lines.
-    rows.Add("-3 dB BW", kWidths[0], kKhzDecimals, "kHz");
-    rows.Add(
-        "-3 dB centre", [](F f) { return f.bands[0].centreMhz; }, kMhzDecimals, "MHz");
-    for (std::size_t i = 1; i < figures.bands.size(); ++i)
-      rows.Add(std::to_string(-figures.bands[i].depthDb) + " dB BW", kWidths[i], kKhzDecimals, "kHz");
+    static constexpr Rows::Pick kCentres[] = {
+        [](F f) { return f.bands[0].centreMhz; }, [](F f) { return f.bands[1].centreMhz; },
+        [](F f) { return f.bands[2].centreMhz; }, [](F f) { return f.bands[3].centreMhz; }};
+    for (std::size_t i = 0; i < figures.bands.size(); ++i) {
+      const std::string depth = std::to_string(-figures.bands[i].depthDb) + " dB";
+      rows.Add(depth + " BW", kWidths[i], kKhzDecimals, "kHz");
+      // A band the sweep does not reach takes one row.
+      if (figures.bands[i].widthKhz || figures.bands[i].centreMhz)
+        rows.Add(depth + " centre", kCentres[i], kMhzDecimals, "MHz");
+    }
     rows.Add(
         "Q", [](F f) { return f.q3; }, kRatioDecimals, "");
     rows.Add(

@@ -122,6 +122,7 @@ void ChartToolsWindowTest::FilterAnalysisShowsTheFiguresAndMarksTheCrossings() {
                "-3 dB BW         20.000 kHz \u00b120.000  coarse step",
                "-3 dB centre  10.699995 MHz \u00b10.010001",
                "-6 dB BW         52.500 kHz \u00b117.500  coarse step",
+               "-6 dB centre  10.699968 MHz \u00b10.008751",
                "-20 dB BW       not reached",
                "-60 dB BW       not reached",
                "Q                    535.00 \u00b1inf  coarse step",
@@ -504,7 +505,7 @@ void ChartToolsWindowTest::TheBoxReadsRippleCoarseStepsAndNotches() {
   w.LoadCurve(SampleResponse(BandpassResponse(Prototype::Butterworth, 4, 0, 10.7, 0.015, 0), 10.4, 11.0, 0.010,
                              test_support::Reading::WholeDb));
   QVERIFY2(row("-3 dB BW").endsWith("coarse step"), qPrintable(row("-3 dB BW")));
-  QVERIFY(row("step").startsWith("step          coarse: "));
+  QVERIFY(row("step").contains(QRegularExpression("^step +coarse: [0-9.]+ kHz resolves$")));
 
   // A notch 30 dB deep.
   w.LoadCurve(SampleResponse(BandstopResponse(Prototype::Butterworth, 2, 0, 10.7, 0.05, 0, -30), 10.4, 11.0, 0.001,
