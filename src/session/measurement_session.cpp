@@ -46,7 +46,7 @@ std::string MeasurementSession::ReadStoredSettings(char separator) {
 
 void MeasurementSession::OpenPortAndApplyRange() {
   OpenSerialPort();
-  ApplyRangeWidened();
+  ApplyRangeBy(chart::ApplyRangeAtStartUp);
 }
 
 void MeasurementSession::WriteSettingsAndClosePort(const std::string& shownTitle, char separator) {
@@ -134,9 +134,13 @@ void MeasurementSession::CurveComplete(sweep::CurveSource source) {
 void MeasurementSession::ApplyRange() {
   // Whatever the fields hold now is applied, a zoom's texts included.
   zoomPending_ = false;
+  ApplyRangeBy(chart::ApplyRange);
+}
+
+void MeasurementSession::ApplyRangeBy(RangeRule rule) {
   // The axes changed before an error stay changed, so the view follows in either case.
   try {
-    chart::ApplyRange(RangeFieldTexts(view_), view_.DecimalSeparator(), range_, chart_);
+    rule(RangeFieldTexts(view_), view_.DecimalSeparator(), range_, chart_);
   } catch (...) {
     view_.RangeChanged();
     throw;
@@ -219,7 +223,7 @@ void MeasurementSession::FitLevelAxisToDifference() {
   const char separator = view_.DecimalSeparator();
   view_.SetFieldText(sweep::EditField::edMindb, sweep::number_text::FormatGeneral(-span, separator));
   view_.SetFieldText(sweep::EditField::edMaxdb, sweep::number_text::FormatGeneral(span, separator));
-  ApplyRangeWidened();
+  ApplyRangeBy(chart::ApplyRangeAtStartUp);
 }
 
 void MeasurementSession::RestoreLevelAxis() {
@@ -229,17 +233,7 @@ void MeasurementSession::RestoreLevelAxis() {
   if (range_.MinDb != -scale.span || range_.MaxDb != scale.span) return;
   view_.SetFieldText(sweep::EditField::edMindb, scale.minText);
   view_.SetFieldText(sweep::EditField::edMaxdb, scale.maxText);
-  ApplyRangeWidened();
-}
-
-void MeasurementSession::ApplyRangeWidened() {
-  try {
-    chart::ApplyRangeAtStartUp(RangeFieldTexts(view_), view_.DecimalSeparator(), range_, chart_);
-  } catch (...) {
-    view_.RangeChanged();
-    throw;
-  }
-  view_.RangeChanged();
+  ApplyRangeBy(chart::ApplyRangeAtStartUp);
 }
 
 void MeasurementSession::ZoomTo(double fromMhz, double toMhz) {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "analysis/filter_figures.h"
+#include "chart/apply_range.h"
 #include "chart/chart_model.h"
 #include "chart/chart_tools.h"
 #include "instrument/instrument_link.h"
@@ -160,9 +161,11 @@ class MeasurementSession : public sweep::MeasurementReceiver {
   // The level axis fitted to the difference, and the user's own scale back.
   void FitLevelAxisToDifference();
   void RestoreLevelAxis();
-  // The five range fields applied with each axis widened first, as at start-up: the program's own rescale is never
-  // refused by the axes.
-  void ApplyRangeWidened();
+  // The five range fields applied by `rule` (chart::ApplyRange, or chart::ApplyRangeAtStartUp, which widens each axis
+  // first, for start-up and the program's own rescale, which the axes must never refuse); the view is told also when
+  // it fails part-way.
+  using RangeRule = void (*)(const chart::RangeTexts&, char, sweep::RangeSettings&, chart::ChartModel&);
+  void ApplyRangeBy(RangeRule rule);
 
   SessionConfig config_;
   sweep::SweepView& view_;
