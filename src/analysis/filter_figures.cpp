@@ -294,40 +294,50 @@ std::optional<Figure> Ratio(const std::optional<Figure>& a, const std::optional<
   return Derived(ratio, std::max(most - ratio, ratio - least), {&*a, &*b});
 }
 
-// Highest minus lowest level between two frequencies (exclusive). The lowest is the deepest valley: a point with
-// higher points on both sides, deeper below the lower of them than its own level's resolution (so plateaus of
-// rounded readings are no ripple). Without a valley the ripple is 0 and could be as large as a valley the readings
-// would not show.
+// The pass band's ripple between two frequencies (exclusive): the depth of its deepest valley below the lower of the
+// highest points on either side of it. A valley is a point with higher points on both sides, deeper below the lower
+// of them than its own level's resolution (so plateaus of rounded readings are no ripple). Measured from the lower
+// side, a dip of noise on a skirt is as deep as the noise, not as deep as the skirt has fallen from the top; a
+// Chebyshev filter's valleys lie their ripple below the humps around them. Without a valley the ripple is 0 and
+// could be as large as a valley the readings would not show.
 std::optional<Figure> Ripple(const Samples& s, const Top& top, double fromMhz, double toMhz, const Figure& basis) {
   Index first = 0;
   while (first < Size(s) && s[first].mhz <= fromMhz) ++first;
   Index last = Size(s) - 1;
   while (last >= 0 && s[last].mhz >= toMhz) --last;
   if (last < first) return std::nullopt;
-  std::vector<double> highestAfter(static_cast<std::size_t>(last - first + 1));
-  double highest = -kInfinity;
+  // The highest point after each point (none after the last).
+  std::vector<Index> highestAfter(static_cast<std::size_t>(last - first + 1), -1);
+  Index highest = -1;
   for (Index i = last; i >= first; --i) {
     highestAfter[static_cast<std::size_t>(i - first)] = highest;
-    highest = std::max(highest, s[i].db);
+    if (highest < 0 || s[i].db > s[highest].db) highest = i;
   }
   std::optional<Index> valley;
-  double highestBefore = -kInfinity;
+  Index valleyHump = -1;
+  Index highestBefore = -1;
+  double deepest = 0;
   double widest = 0;
   double lowReach = 0;
   for (Index i = first; i <= last; ++i) {
     const double width = s[i].hi - s[i].lo;
     widest = std::max(widest, width);
     lowReach = std::max(lowReach, s[i].db - s[i].lo);
-    const double depth = std::min(highestBefore, highestAfter[static_cast<std::size_t>(i - first)]) - s[i].db;
-    if (depth > width + kToleranceDb && (!valley || s[i].db < s[*valley].db)) valley = i;
-    highestBefore = std::max(highestBefore, s[i].db);
+    const Index after = highestAfter[static_cast<std::size_t>(i - first)];
+    if (highestBefore >= 0 && after >= 0) {
+      const Index hump = s[highestBefore].db <= s[after].db ? highestBefore : after;
+      const double depth = s[hump].db - s[i].db;
+      if (depth > width + kToleranceDb && depth > deepest) valley = i, valleyHump = hump, deepest = depth;
+    }
+    if (highestBefore < 0 || s[i].db > s[highestBefore].db) highestBefore = i;
   }
   if (!valley) return Derived(0, widest + (top.levelHi - top.db.value) + lowReach, {&basis});
   const Sample& v = s[*valley];
-  const double ripple = top.db.value - v.db;
-  const double least = std::max(0.0, top.levelLo - v.hi);
-  const double most = top.levelHi - v.lo;
-  return Derived(ripple, std::max(ripple - least, most - ripple), {&basis});
+  const Sample& hump = s[valleyHump];
+  // A hump may peak between its samples by as much as the top may.
+  const double least = std::max(0.0, hump.lo - v.hi);
+  const double most = hump.hi + (top.levelHi - top.db.value) - v.lo;
+  return Derived(deepest, std::max(deepest - least, most - deepest), {&basis});
 }
 
 // A band-stop's notch: the bottom plateau (the top of the curve upside down), its depth below the lower of the two

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -96,7 +97,8 @@ TEST(FilterFigures, ADipInsideThePassBandIsRippleNotAnEdge) {
   EXPECT_TRUE(figures.coarseStep);
   ASSERT_TRUE(figures.resolvingStepKhz);
   EXPECT_NEAR(*figures.resolvingStepKhz, 10 * 3.0 / 20, 1e-9);
-  ExpectFigure(figures.rippleDb, 5, 0, "ripple");
+  // The ripple is the dip's depth below the lower of the humps around it: the -1 dB shoulder.
+  ExpectFigure(figures.rippleDb, 4, 0, "ripple");
 
   const analysis::FilterFigures deep = analysis::AnalyseResponse(DipInTheBand(-7), analysis::kExactLevels);
   ASSERT_TRUE(deep.bands[0].highMhz);
@@ -106,6 +108,22 @@ TEST(FilterFigures, ADipInsideThePassBandIsRippleNotAnEdge) {
   // Without a dip the ripple is 0; a valley as deep as the top may hide between samples (a quarter of the 2 dB drop
   // beside it) would not show.
   ExpectFigure(flat.rippleDb, 0, 0.5, "no ripple");
+}
+
+// A filter without ripple, read live with the detector's noise (the simulator's ±0.2 dB): noise makes dips on the
+// skirts, but measured below the lower of the humps around them they are as deep as the noise, not as deep as the
+// skirt has fallen from the top (which read 2.5 dB of ripple).
+TEST(FilterFigures, NoiseOnTheSkirtsIsNoPassBandRipple) {
+  const Response response = BandpassResponse(Prototype::Butterworth, 3, 0, 10.7, 0.23, -6);
+  std::mt19937 random(5);
+  std::vector<Point> points;
+  for (int khz = 10500; khz <= 10900; ++khz) {
+    const double noise = (2.0 * random() / std::mt19937::max() - 1) * 0.2;
+    points.push_back({khz / 1000.0, Read(response(khz / 1000.0) + noise, test_support::Reading::Live)});
+  }
+  const analysis::FilterFigures figures = analysis::AnalyseResponse(points, analysis::kLiveLevels);
+  ASSERT_TRUE(figures.rippleDb);
+  EXPECT_LT(figures.rippleDb->value, 0.5);
 }
 
 // The -20 and -60 dB bands end where the level stays below their line: a spurious response that comes back above
