@@ -386,3 +386,42 @@ TEST(MeasurementSession, AZoomDuringARunTakesEffectWhenTheSweepInProgressHasEnde
   EXPECT_EQ(rig.session.Range().Fmin, 10.6);
   EXPECT_EQ(rig.session.Chart().BottomAxis().Maximum(), 10.9);
 }
+
+// Showing the difference fits the level axis to it in a tidy span; switching it off gives the user's scale back, and
+// the settings file keeps the user's scale, not the fitted one.
+TEST(MeasurementSession, TheDifferenceFitsTheLevelAxisAndTheUsersScaleComesBack) {
+  Rig rig;
+  rig.StartUp();
+  const auto curve = [&](double offset) {
+    rig.session.ClearPlot();
+    for (double mhz : {10.695, 10.7, 10.705}) rig.session.AddPoint(mhz, -20 + offset + (mhz == 10.7 ? 0.4 : 0), false);
+    rig.session.CurveComplete(sweep::CurveSource::Sweep);
+  };
+  curve(0);
+  rig.session.KeepReference();
+  curve(1.5);  // 1.5 dB above the reference, 1.9 dB at 10.7
+  rig.session.SetShowDifference(true);
+  EXPECT_EQ(rig.view.fields[sweep::EditField::edMindb], "-2");
+  EXPECT_EQ(rig.view.fields[sweep::EditField::edMaxdb], "2");
+  EXPECT_EQ(rig.session.Chart().LeftAxis().Minimum(), -2.0);
+  EXPECT_EQ(rig.session.Chart().LeftAxis().Maximum(), 2.0);
+
+  // Exiting now keeps the user's scale.
+  rig.session.WriteSettingsAndClosePort("Filtr", '.');
+  const std::string settings = ReadWholeFile(rig.folder.File("quenrik.ini"));
+  EXPECT_NE(settings.find("mindb=-90"), std::string::npos);
+  EXPECT_NE(settings.find("maxdb=5"), std::string::npos);
+
+  rig.session.SetShowDifference(false);
+  EXPECT_EQ(rig.view.fields[sweep::EditField::edMindb], "-90.000000");  // the texts the fields held
+  EXPECT_EQ(rig.session.Chart().LeftAxis().Minimum(), -90.0);
+
+  // A scale the user types while the difference is shown stays when it is switched off.
+  rig.session.SetShowDifference(true);
+  rig.view.fields[sweep::EditField::edMindb] = "-3";
+  rig.view.fields[sweep::EditField::edMaxdb] = "3";
+  rig.session.ApplyRange();
+  rig.session.SetShowDifference(false);
+  EXPECT_EQ(rig.view.fields[sweep::EditField::edMindb], "-3");
+  EXPECT_EQ(rig.session.Chart().LeftAxis().Maximum(), 3.0);
+}
