@@ -349,17 +349,26 @@ std::optional<double> ChartView::FaintTraceLeft() const {
 
 void ChartView::RefreshFaintTrace() {
   if (!tools_) return;
-  const bool traceChanged = !faintKey_ || faintKey_->overlay != tools_->FaintTraceRevision();
+  const std::optional<OverlayKey> segmentsFor = faintKey_;
+  SyncFaintTrace();
+  const bool traceChanged = faintKey_ != segmentsFor;
   const std::optional<double> left = FaintTraceLeft();
   if (!traceChanged && left == faintLeftShown_) return;
   const QRect area = PlotArea();
   if (traceChanged || !left || !faintLeftShown_) {
     update(area);
   } else {
-    // Only the strip the running sweep crossed since: the trace goes there, the curve's new segments show.
-    const int from = static_cast<int>(std::floor(std::min(*left, *faintLeftShown_))) - 1;
-    const int to = static_cast<int>(std::ceil(std::max(*left, *faintLeftShown_))) + 1;
-    update(QRect(QPoint(from, area.top()), QPoint(to, area.bottom())) & area);
+    // Only the strip the running sweep crossed since, and in it only the rows the trace's segments there touch: the
+    // trace goes there. The curve's new segments ask for their own pixels (Refresh).
+    const double from = std::floor(std::min(*left, *faintLeftShown_)) - 1;
+    const double to = std::ceil(std::max(*left, *faintLeftShown_)) + 1;
+    const auto first = std::lower_bound(
+        faintSegments_.begin(), faintSegments_.end(), from,
+        [](const QLineF& line, double x) { return std::max(line.x1(), line.x2()) < x; });
+    QRectF rows;
+    for (auto line = first; line != faintSegments_.end() && std::min(line->x1(), line->x2()) <= to; ++line)
+      rows |= QRectF(line->p1(), line->p2()).normalized().adjusted(-2, -2, 2, 2);
+    if (!rows.isEmpty()) update(QRectF(QPointF(from, rows.top()), QPointF(to, rows.bottom())).toAlignedRect() & area);
   }
   faintLeftShown_ = left;
 }
@@ -402,7 +411,7 @@ void ChartView::paintEvent(QPaintEvent* event) {
     SyncOverlay();
     if (event->region().intersects(overlay_->Bounds())) {
       painter.setClipRegion(event->region());
-      overlay_->Paint(painter);
+      overlay_->Paint(painter, event->region());
     }
   }
 }
