@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 #include "ui/chart_overlay.h"
 #include "ui/chart_series.h"
@@ -347,28 +348,42 @@ std::optional<double> ChartView::FaintTraceLeft() const {
                               : static_cast<double>(PlotArea().left());
 }
 
+QRect ChartView::FaintTraceBounds(double from, double to) const {
+  // The segments are in frequency order: the ones that reach into the columns lie together.
+  const auto first = std::lower_bound(faintSegments_.begin(), faintSegments_.end(), from,
+                                      [](const QLineF& line, double x) { return std::max(line.x1(), line.x2()) < x; });
+  QRectF rows;
+  for (auto line = first; line != faintSegments_.end() && std::min(line->x1(), line->x2()) <= to; ++line)
+    rows |= QRectF(line->p1(), line->p2()).normalized().adjusted(-2, -2, 2, 2);
+  if (rows.isEmpty()) return {};
+  return QRectF(QPointF(std::max(from, rows.left()), rows.top()), QPointF(std::min(to, rows.right()), rows.bottom()))
+             .toAlignedRect() &
+         PlotArea();
+}
+
+QRect ChartView::ShownFaintTrace(std::optional<double> left) const {
+  if (!left) return {};
+  return FaintTraceBounds(std::floor(*left) - 1, std::numeric_limits<double>::infinity());
+}
+
+// Only the pixels the trace covered or covers now are asked for: where it was made anew, appeared or went, and in
+// the strip the running sweep crossed since the last call. The curve's new segments ask for their own (Refresh).
 void ChartView::RefreshFaintTrace() {
   if (!tools_) return;
   const std::optional<OverlayKey> segmentsFor = faintKey_;
+  const QRect shownBefore = ShownFaintTrace(faintLeftShown_);  // from the segments before they are made anew
   SyncFaintTrace();
   const bool traceChanged = faintKey_ != segmentsFor;
   const std::optional<double> left = FaintTraceLeft();
   if (!traceChanged && left == faintLeftShown_) return;
-  const QRect area = PlotArea();
-  if (traceChanged || !left || !faintLeftShown_) {
-    update(area);
+  if (!segmentsFor) {
+    update(PlotArea());
+  } else if (traceChanged || !left || !faintLeftShown_) {
+    if (const QRect changed = shownBefore | ShownFaintTrace(left); !changed.isEmpty()) update(changed);
   } else {
-    // Only the strip the running sweep crossed since, and in it only the rows the trace's segments there touch: the
-    // trace goes there. The curve's new segments ask for their own pixels (Refresh).
     const double from = std::floor(std::min(*left, *faintLeftShown_)) - 1;
     const double to = std::ceil(std::max(*left, *faintLeftShown_)) + 1;
-    const auto first = std::lower_bound(
-        faintSegments_.begin(), faintSegments_.end(), from,
-        [](const QLineF& line, double x) { return std::max(line.x1(), line.x2()) < x; });
-    QRectF rows;
-    for (auto line = first; line != faintSegments_.end() && std::min(line->x1(), line->x2()) <= to; ++line)
-      rows |= QRectF(line->p1(), line->p2()).normalized().adjusted(-2, -2, 2, 2);
-    if (!rows.isEmpty()) update(QRectF(QPointF(from, rows.top()), QPointF(to, rows.bottom())).toAlignedRect() & area);
+    if (const QRect strip = FaintTraceBounds(from, to); !strip.isEmpty()) update(strip);
   }
   faintLeftShown_ = left;
 }

@@ -396,6 +396,13 @@ TEST(ChartView, ScreenWithTheToolsOverARunningSweepShowsWhatAFullRedrawShows) {
   expectScreenLikeFreshChart("the end of that sweep");
   sweep(0, 1, 5);
   expectScreenLikeFreshChart("the first point of the next sweep");
+  sweep(1, 60, 5);
+  for (const bool on : {false, true}) {
+    tools.SetFaintTraceShown(on);
+    view.Refresh();
+    QApplication::processEvents();
+    expectScreenLikeFreshChart(on ? "the faint trace switched on during a sweep" : "the faint trace switched off");
+  }
 
   // The boxes take the palette's colours: a dark theme has them drawn anew.
   QPalette dark = view.palette();
@@ -403,7 +410,7 @@ TEST(ChartView, ScreenWithTheToolsOverARunningSweepShowsWhatAFullRedrawShows) {
   dark.setColor(QPalette::ToolTipText, QColor(230, 230, 230));
   dark.setColor(QPalette::Link, QColor(120, 170, 255));
   view.setPalette(dark);
-  sweep(1, 60, 5);
+  sweep(60, 100, 5);
   expectScreenLikeFreshChart("a change of the palette");
 }
 
