@@ -277,17 +277,14 @@ void ChartView::RedrawCurve() {
                       QRectF(QPointF(curveBounds_.topLeft()) * ratio, QSizeF(curveBounds_.size()) * ratio));
     painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
   }
-  series_->DrawSegments(&painter, 1, model_.Points().size());
-  // A whole curve is taken to cover the plot area: working out its bounds would cost as much as drawing it.
-  curveBounds_ = model_.Points().size() < 2 ? QRect() : PlotArea();
+  curveBounds_ = series_->DrawSegments(&painter, 1, model_.Points().size());
   drawnPointsRevision_ = model_.PointsRevision();
   drawnPoints_ = model_.Points().size();
 }
 
 void ChartView::DrawNewSegments() {
   QCPPainter painter(&frame_);
-  series_->DrawSegments(&painter, drawnPoints_, model_.Points().size());
-  curveBounds_ |= series_->SegmentsBounds(drawnPoints_, model_.Points().size());
+  curveBounds_ |= series_->DrawSegments(&painter, drawnPoints_, model_.Points().size());
   drawnPoints_ = model_.Points().size();
 }
 
@@ -299,8 +296,8 @@ void ChartView::Refresh() {
   if (NeedsFullRender()) {
     update();
   } else if (NeedsCurveRedraw() && !asked) {
-    // The old curve goes; a new one of more than a point may lie anywhere in the plot area.
-    update(points < 2 ? curveBounds_ : curveBounds_ | PlotArea());
+    // The old curve goes and the new one comes: during a run a new sweep has a few points by the next frame.
+    update(curveBounds_ | series_->SegmentsBounds(0, points));
   } else {
     std::size_t from = NeedsCurveRedraw() ? 0 : drawnPoints_;
     if (asked) from = std::max(from, requestedPoints_);
