@@ -4,6 +4,7 @@
 // on; a load of 20,000 points; and the memory it then holds.
 #include <QAction>
 #include <QApplication>
+#include <QCursor>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QScreen>
@@ -23,6 +24,7 @@
 #include "sweep/point_text.h"
 #include "temp_folder.h"
 #include "ui/chart_menu.h"
+#include "ui/chart_overlay.h"
 #include "ui/chart_view.h"
 #include "ui/main_window.h"
 
@@ -179,8 +181,8 @@ void Settle() {
 
 void Trigger(ui::TForm1& form, const char* action) { form.findChild<QAction*>(action)->trigger(); }
 
-// Two markers, the filter analysis box, the average of 4 sweeps, the faint trace (on already) and the readout under
-// a cursor at the plot's right end, ahead of the sweep.
+// Two markers, the filter analysis box, the average of 4 sweeps, the faint trace (off for the rows before) and the
+// readout under a cursor near the whole sweeps' end, ahead of the running sweep (it reads the last whole curve).
 void ToolsOn(ui::TForm1& form) {
   auto* const chart = form.findChild<ui::ChartView*>("Chart1");
   const int middle = chart->PlotArea().center().y();
@@ -193,8 +195,12 @@ void ToolsOn(ui::TForm1& form) {
   Trigger(form, "FilterAnalysis1");
   Trigger(form, "DisplayAverage4");
   Trigger(form, "FaintTrace1");
-  const QPointF cursor(chart->PlotArea().right() - 5, middle);
-  QMouseEvent move(QEvent::MouseMove, cursor, chart->mapToGlobal(cursor), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+  // The menu's crossing events first: a window manager's would take the readout away again.
+  Settle();
+  const QPoint cursor(static_cast<int>(chart->xAxis->coordToPixel(Frequency(kWholeSweep - 10))), middle);
+  QCursor::setPos(chart->mapToGlobal(cursor));
+  QMouseEvent move(QEvent::MouseMove, QPointF(cursor), QPointF(chart->mapToGlobal(cursor)), Qt::NoButton, Qt::NoButton,
+                   Qt::NoModifier);
   QApplication::sendEvent(chart, &move);
   Settle();
 }
@@ -216,10 +222,10 @@ void MeasureTools(ui::TForm1& form, const PaintCounter& paints) {
     Fill(form, kWholeSweep, false);
     form.Receiver().CurveComplete(sweep::CurveSource::Sweep);
   }
-  Trigger(form, "FaintTrace1");
+  Trigger(form, "FaintTrace1");  // on as the window starts: off
   std::printf("\ninside a run: %d points a row after that many shown, back to back and %.2f ms apart (the wire's\n"
               "time per point); tools on = two markers, the filter analysis box, the average of 4 sweeps, the faint\n"
-              "trace and the readout at the plot's right end, ahead of the sweep (us)\n",
+              "trace and the readout near the whole sweeps' end, ahead of the running sweep (us)\n",
               kRunMeasured, 1000 * bench::kWireSecondsPerPoint);
   std::printf("%-25s | %30s | %21s | %20s\n", "", "every point", "points with a frame", "no frame: medians");
   std::printf("%6s %-5s %-12s | %7s %7s %6s %7s | %6s %7s %6s | %6s %6s %6s\n", "shown", "tools", "pace", "median",
@@ -228,14 +234,21 @@ void MeasureTools(ui::TForm1& form, const PaintCounter& paints) {
   for (std::size_t row = 0; row < std::size(kToolRows); ++row)
     for (const bool paced : {false, true}) off[row][paced] = MeasureRunPoints(form, paints, kToolRows[row], paced);
   ToolsOn(form);
+  const ui::ChartOverlay& overlay = *form.findChild<ui::ChartView*>("Chart1")->Overlay();
+  bool readoutThroughout = true;
   for (std::size_t row = 0; row < std::size(kToolRows); ++row) {
     for (const bool paced : {false, true}) {
       const RunCosts on = MeasureRunPoints(form, paints, kToolRows[row], paced);
+      readoutThroughout = readoutThroughout && !overlay.ReadoutLines().isEmpty();
       const char* const pace = paced ? "wire's pace" : "back to back";
       PrintRunRow(kToolRows[row], "off", pace, off[row][paced]);
       PrintRunRow(kToolRows[row], "on", pace, on);
     }
   }
+  std::printf("with the tools on: %zu markers, %s, readout %s\n", form.Session().Tools().Markers().size(),
+              overlay.AnalysisLines().isEmpty() ? "no analysis box" : "the analysis box",
+              readoutThroughout ? qPrintable("\"" + overlay.ReadoutLines().join(" ") + "\" after every row")
+                                : "gone (the cursor left the chart)");
   // The end of a sweep: the average and the figures of the whole curve, and the boxes drawn again.
   std::vector<double> sweepEnds;
   for (int sweep = 0; sweep < 10; ++sweep) {
