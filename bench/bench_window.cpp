@@ -2,6 +2,7 @@
 #include "bench_window.h"
 
 #include <QApplication>
+#include <QScreen>
 #include <QWidget>
 #include <QWindow>
 
@@ -40,10 +41,15 @@ void PrepareDisplay(const std::string& folder) {
 
 void ShowMaximised(QWidget& window) {
   window.showMaximized();
-  for (int i = 0; i < 100 && !(window.windowHandle() && window.windowHandle()->isExposed()); ++i)
+  // Granted, the window's frame spans the free area of the screen (a window manager's panels and the title bar left
+  // out).
+  const auto maximised = [&window] {
+    return window.frameGeometry().width() >= window.screen()->availableGeometry().width() - 2;
+  };
+  for (int i = 0; i < 100 && !(window.windowHandle() && window.windowHandle()->isExposed() && maximised()); ++i)
     QApplication::processEvents(QEventLoop::AllEvents, 10);
   QApplication::processEvents(QEventLoop::AllEvents, 50);
-  if (window.size() != QSize(kScreenWidth, kScreenHeight)) {
+  if (!maximised()) {
     window.setWindowState(Qt::WindowNoState);
     window.setGeometry(0, 0, kScreenWidth, kScreenHeight);
   }

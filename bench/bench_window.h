@@ -15,8 +15,9 @@ inline constexpr int kScreenHeight = 1080;
 // `folder` receives the offscreen platform's screen description.
 void PrepareDisplay(const std::string& folder);
 
-// Shows the window maximised and waits until it is on screen. Without a window manager (a bare Xvfb) a maximise
-// request is never granted, so the window is then given the screen's size itself.
+// Shows the window maximised and waits until it is on screen; with a window manager it has the size the manager
+// grants. Without one (a bare Xvfb) a maximise request is never granted, so the window is then given the screen's
+// size itself.
 void ShowMaximised(QWidget& window);
 
 }  // namespace bench

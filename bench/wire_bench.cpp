@@ -243,8 +243,8 @@ int main(int argc, char** argv) {
               bench::kWireBytesPerPoint, bench::kBaud, 1000 * bench::kWireSecondsPerPoint, bench::kWirePointsPerSecond);
   std::printf("settle count (500,000 additions): median %.1f us, p99 %.1f us (runs while the frame is on the wire)\n",
               settle.median, settle.p99);
-  std::printf("window: platform %s, %d x %d\n\n", qPrintable(QGuiApplication::platformName()), bench::kScreenWidth,
-              bench::kScreenHeight);
+  std::printf("window: platform %s, maximised on a %d x %d screen\n\n", qPrintable(QGuiApplication::platformName()),
+              bench::kScreenWidth, bench::kScreenHeight);
   std::printf("own    = the reply's last byte handed to the program -> the first byte of its next frame\n");
   std::printf("cpu/pt = the program's processor time per point, settle count included\n");
   std::printf("read, view, send (window, medians) = own split at ShowPointValues and at the end of\n"

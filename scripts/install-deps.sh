@@ -6,7 +6,7 @@ packages=(
   cmake ninja-build g++ make pkg-config
   qt6-base-dev qt6-base-private-dev qt6-serialport-dev libqcustomplot-dev libgl-dev
   libgtest-dev libgmock-dev
-  xvfb xauth openbox fonts-dejavu-core locales
+  xvfb xauth openbox x11-utils fonts-dejavu-core locales
   python3 python3-dbfread
   libqt6svg6
   man-db groff-base desktop-file-utils appstream binutils

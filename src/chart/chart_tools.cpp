@@ -81,13 +81,23 @@ void ChartTools::PointAdded() {
 }
 
 void ChartTools::CurveComplete() {
+  // The chart's own points are now shown as the whole curve is (the mean or the max hold of the sweeps kept). That
+  // is what the running sweep showed unless the kept sweeps started again (a new range): the curve is drawn anew
+  // only when a level differs.
+  std::vector<std::optional<double>> runningLevels;
+  if (history_.Mode() != DisplayMode::Measured)
+    for (std::size_t i = 0; i < chart_.Points().size(); ++i) runningLevels.push_back(DisplayedLevel(i));
   sweepRunning_ = false;
   haveWholeCurve_ = true;
   wholeLevels_ = levels_;
   history_.Add(AnalysisPoints(chart_.Points()));
-  // The chart's own points are now shown as the whole curve is (the mean or the max hold of the sweeps kept).
-  if (history_.Mode() != DisplayMode::Measured) ++curveRevision_;
   WholeCurveChanged(true);
+  for (std::size_t i = 0; i < runningLevels.size(); ++i) {
+    if (DisplayedLevel(i) != runningLevels[i]) {
+      ++curveRevision_;
+      break;
+    }
+  }
 }
 
 std::vector<analysis::Point> ChartTools::WholeCurveOrPoints() const {

@@ -48,7 +48,7 @@ void ChartOverlay::applyDefaultAntialiasingHint(QCPPainter* painter) const {
 void ChartOverlay::draw(QCPPainter* painter) {
   Layout layout = LayOut(false);
   if (!boxesShown_) layout.markerBox.reset(), layout.analysisBox.reset();
-  PaintLayout(*painter, layout);
+  PaintLayout(*painter, layout, nullptr);
 }
 
 QRect ChartOverlay::PlotArea() const { return keyAxis_->axisRect()->rect(); }
@@ -277,6 +277,10 @@ QRegion ChartOverlay::Relayout() {
   for (const Piece& piece : pieces_)
     if (std::find(pieces.begin(), pieces.end(), piece) == pieces.end()) changed += piece.bounds & area;
   pieces_ = std::move(pieces);
+  // Images of boxes no longer laid out go; a box kept as it was keeps its image.
+  std::erase_if(boxImages_, [this](const BoxImage& image) {
+    return image.box != screen_.markerBox && image.box != screen_.analysisBox && image.box != screen_.readoutBox;
+  });
   bounds_ = QRegion();
   for (const Piece& piece : pieces_) bounds_ += piece.bounds & area;
   return changed;
@@ -303,23 +307,57 @@ void ChartOverlay::PaintBox(QPainter& painter, const Box& box) const {
   }
 }
 
-void ChartOverlay::Paint(QPainter& painter) const { PaintLayout(painter, screen_); }
+void ChartOverlay::Paint(QPainter& painter, const QRegion& region) const { PaintLayout(painter, screen_, &region); }
 
-void ChartOverlay::PaintLayout(QPainter& painter, const Layout& layout) const {
+const QImage& ChartOverlay::ImageOf(const Box& box) const {
+  const QPalette palette = parentPlot()->palette();
+  BoxImage wanted{box,
+                  palette.color(QPalette::ToolTipBase).rgba(),
+                  palette.color(QPalette::ToolTipText).rgba(),
+                  FlagColour(palette).rgba(),
+                  parentPlot()->devicePixelRatioF(),
+                  {}};
+  const auto kept = std::find_if(boxImages_.begin(), boxImages_.end(), [&wanted](const BoxImage& image) {
+    return image.box == wanted.box && image.fill == wanted.fill && image.text == wanted.text &&
+           image.flag == wanted.flag && image.ratio == wanted.ratio;
+  });
+  if (kept != boxImages_.end()) return kept->image;
+  // Drawn as on the chart, onto transparent pixels: laid over the chart, the image gives what drawing the box there
+  // gives (antialiased text edges may round one level of 255 apart).
+  wanted.image = QImage((QSizeF(box.rect.size()) * wanted.ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
+  wanted.image.setDevicePixelRatio(wanted.ratio);
+  wanted.image.fill(Qt::transparent);
+  QPainter painter(&wanted.image);
+  painter.setFont(font_);
+  painter.translate(-box.rect.topLeft());
+  PaintBox(painter, box);
+  painter.end();
+  boxImages_.push_back(std::move(wanted));
+  return boxImages_.back().image;
+}
+
+void ChartOverlay::PaintLayout(QPainter& painter, const Layout& layout, const QRegion* screen) const {
+  const auto shows = [screen](const QRect& rect) { return !screen || screen->intersects(rect.adjusted(-2, -2, 2, 2)); };
   painter.save();
   painter.setClipRect(PlotArea().adjusted(0, -1, 1, 1), Qt::IntersectClip);
   painter.setFont(font_);
   painter.setRenderHint(QPainter::Antialiasing, true);
   painter.setPen(QPen(kMarkerRed.darker(150), 1));
   painter.setBrush(kMarkerRed);
-  for (const QPolygon& triangle : layout.triangles) painter.drawPolygon(triangle);
+  for (const QPolygon& triangle : layout.triangles)
+    if (shows(triangle.boundingRect())) painter.drawPolygon(triangle);
   painter.setPen(parentPlot()->palette().color(QPalette::WindowText));
-  for (const auto& [rect, number] : layout.numbers) painter.drawText(rect, Qt::AlignCenter, QString::number(number));
+  for (const auto& [rect, number] : layout.numbers)
+    if (shows(rect)) painter.drawText(rect, Qt::AlignCenter, QString::number(number));
   painter.setPen(QPen(kCrossingOrange, 2));
-  for (const QLine& line : layout.crossings) painter.drawLine(line);
+  for (const QLine& line : layout.crossings)
+    if (shows(QRect(line.p1(), line.p2()).normalized())) painter.drawLine(line);
   painter.setRenderHint(QPainter::Antialiasing, false);
-  for (const auto& box : {layout.markerBox, layout.analysisBox, layout.readoutBox})
-    if (box) PaintBox(painter, *box);
+  for (const std::optional<Box>* box : {&layout.markerBox, &layout.analysisBox, &layout.readoutBox}) {
+    if (!*box || !shows((*box)->rect)) continue;
+    if (screen) painter.drawImage((*box)->rect.topLeft(), ImageOf(**box));
+    else PaintBox(painter, **box);
+  }
   painter.restore();
 }
 

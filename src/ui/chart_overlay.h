@@ -2,7 +2,9 @@
 // filter analysis box and the readout beside the cursor.
 #pragma once
 
+#include <QColor>
 #include <QFont>
+#include <QImage>
 #include <QPoint>
 #include <QRect>
 #include <QRegion>
@@ -34,8 +36,8 @@ class ChartOverlay : public QCPLayerable {
   QRegion Relayout();
   // The pixels the screen's layout covers, as of the last Relayout.
   const QRegion& Bounds() const { return bounds_; }
-  // Paints the screen's layout, as of the last Relayout, onto a painter in widget pixels.
-  void Paint(QPainter& painter) const;
+  // Paints what of the screen's layout, as of the last Relayout, lies in `region`, onto a painter in widget pixels.
+  void Paint(QPainter& painter, const QRegion& region) const;
 
   // The texts of the boxes, as drawn: the marker box, the analysis box and the readout; empty when not shown. An
   // analysis line ends in its flag ("coarse step"), which the box draws in the palette's link colour.
@@ -61,6 +63,7 @@ class ChartOverlay : public QCPLayerable {
     QRect rect;
     QStringList lines;
     QStringList flags;  // drawn after the lines, in their own column and colour
+    bool operator==(const Box&) const = default;
   };
   struct Layout {
     std::vector<QPolygon> triangles;
@@ -78,9 +81,21 @@ class ChartOverlay : public QCPLayerable {
     bool operator==(const Piece&) const = default;
   };
 
+  // A box drawn once into an image of its own, with what it was drawn for: a frame that crosses the box copies its
+  // pixels rather than laying out its text again.
+  struct BoxImage {
+    Box box;
+    QRgb fill = 0, text = 0, flag = 0;  // the palette's colours for the box
+    qreal ratio = 1;
+    QImage image;
+  };
+
   Layout LayOut(bool withReadout) const;
   static std::vector<Piece> Pieces(const Layout& layout);
-  void PaintLayout(QPainter& painter, const Layout& layout) const;
+  // Paints layout; with `screen`, only what lies there, and the boxes from their images.
+  void PaintLayout(QPainter& painter, const Layout& layout, const QRegion* screen) const;
+  // The image of one of the screen layout's boxes, drawn anew when the box, the palette or the pixel ratio changed.
+  const QImage& ImageOf(const Box& box) const;
   QRect PlotArea() const;
   QPointF Pixel(double mhz, double db) const;
   QRect BoxRect(const QStringList& lines, const QStringList& flags, QPoint corner, Qt::Corner from) const;
@@ -100,6 +115,8 @@ class ChartOverlay : public QCPLayerable {
   Layout screen_;
   std::vector<Piece> pieces_;
   QRegion bounds_;
+  // The images of the screen layout's boxes, made when a paint first needs them (the palette is the paint's).
+  mutable std::vector<BoxImage> boxImages_;
 };
 
 }  // namespace ui

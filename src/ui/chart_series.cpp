@@ -58,7 +58,14 @@ bool ChartSeries::VisibleSegment(std::size_t i, QLineF& line) const {
   return ClipLine(QRectF(PlotArea()).adjusted(-1, -1, 1, 1), line);
 }
 
-void ChartSeries::DrawSegments(QCPPainter* painter, std::size_t first, std::size_t end) const {
+namespace {
+
+// The pixels a 1-pixel line may touch, with a margin.
+QRectF LineBounds(const QLineF& line) { return QRectF(line.p1(), line.p2()).normalized().adjusted(-2, -2, 2, 2); }
+
+}  // namespace
+
+QRect ChartSeries::DrawSegments(QCPPainter* painter, std::size_t first, std::size_t end) const {
   const auto& points = model_.Points();
   end = std::min(end, points.size());
   first = std::max<std::size_t>(first, 1);
@@ -68,6 +75,7 @@ void ChartSeries::DrawSegments(QCPPainter* painter, std::size_t first, std::size
   // Runs of segments with one colour go to the painter together.
   QVector<QLineF> run;
   chart::ChartColour runColour;
+  QRectF bounds;
   const auto flush = [&] {
     if (run.isEmpty()) return;
     painter->setPen(QPen(ToQColor(runColour), 0));
@@ -78,10 +86,13 @@ void ChartSeries::DrawSegments(QCPPainter* painter, std::size_t first, std::size
     if (!run.isEmpty() && !(points[i].colour == runColour)) flush();
     runColour = points[i].colour;
     QLineF line;
-    if (VisibleSegment(i, line)) run.append(line);
+    if (!VisibleSegment(i, line)) continue;
+    run.append(line);
+    bounds |= LineBounds(line);
   }
   flush();
   painter->restore();
+  return bounds.toAlignedRect() & PlotArea();
 }
 
 QRect ChartSeries::SegmentsBounds(std::size_t first, std::size_t end) const {
@@ -89,7 +100,7 @@ QRect ChartSeries::SegmentsBounds(std::size_t first, std::size_t end) const {
   QRectF bounds;
   for (std::size_t i = std::max<std::size_t>(first, 1); i < end; ++i) {
     QLineF line;
-    if (VisibleSegment(i, line)) bounds |= QRectF(line.p1(), line.p2()).normalized().adjusted(-2, -2, 2, 2);
+    if (VisibleSegment(i, line)) bounds |= LineBounds(line);
   }
   return bounds.toAlignedRect() & PlotArea();
 }

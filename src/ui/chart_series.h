@@ -23,8 +23,9 @@ class ChartSeries : public QCPAbstractPlottable {
   void FollowTools(const chart::ChartTools* tools) { tools_ = tools; }
 
   // Draws the segments that end at points first to end - 1 (segment i joins point i - 1 and point i), clipped to
-  // the plot area; the whole curve and a few new segments come out pixel for pixel the same.
-  void DrawSegments(QCPPainter* painter, std::size_t first, std::size_t end) const;
+  // the plot area; the whole curve and a few new segments come out pixel for pixel the same. Gives the pixels they
+  // may touch, as SegmentsBounds does.
+  QRect DrawSegments(QCPPainter* painter, std::size_t first, std::size_t end) const;
   // The pixels those segments may touch, inside the plot area.
   QRect SegmentsBounds(std::size_t first, std::size_t end) const;
   // The plot area the curve is clipped to: the axis rectangle, one pixel up, where the axes map their ranges.

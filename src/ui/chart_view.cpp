@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 #include "ui/chart_overlay.h"
 #include "ui/chart_series.h"
@@ -276,17 +277,14 @@ void ChartView::RedrawCurve() {
                       QRectF(QPointF(curveBounds_.topLeft()) * ratio, QSizeF(curveBounds_.size()) * ratio));
     painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
   }
-  series_->DrawSegments(&painter, 1, model_.Points().size());
-  // A whole curve is taken to cover the plot area: working out its bounds would cost as much as drawing it.
-  curveBounds_ = model_.Points().size() < 2 ? QRect() : PlotArea();
+  curveBounds_ = series_->DrawSegments(&painter, 1, model_.Points().size());
   drawnPointsRevision_ = model_.PointsRevision();
   drawnPoints_ = model_.Points().size();
 }
 
 void ChartView::DrawNewSegments() {
   QCPPainter painter(&frame_);
-  series_->DrawSegments(&painter, drawnPoints_, model_.Points().size());
-  curveBounds_ |= series_->SegmentsBounds(drawnPoints_, model_.Points().size());
+  curveBounds_ |= series_->DrawSegments(&painter, drawnPoints_, model_.Points().size());
   drawnPoints_ = model_.Points().size();
 }
 
@@ -298,8 +296,8 @@ void ChartView::Refresh() {
   if (NeedsFullRender()) {
     update();
   } else if (NeedsCurveRedraw() && !asked) {
-    // The old curve goes; a new one of more than a point may lie anywhere in the plot area.
-    update(points < 2 ? curveBounds_ : curveBounds_ | PlotArea());
+    // The old curve goes and the new one comes: during a run a new sweep has a few points by the next frame.
+    update(curveBounds_ | series_->SegmentsBounds(0, points));
   } else {
     std::size_t from = NeedsCurveRedraw() ? 0 : drawnPoints_;
     if (asked) from = std::max(from, requestedPoints_);
@@ -347,19 +345,42 @@ std::optional<double> ChartView::FaintTraceLeft() const {
                               : static_cast<double>(PlotArea().left());
 }
 
+QRect ChartView::FaintTraceBounds(double from, double to) const {
+  // The segments are in frequency order: the ones that reach into the columns lie together.
+  const auto first = std::lower_bound(faintSegments_.begin(), faintSegments_.end(), from,
+                                      [](const QLineF& line, double x) { return std::max(line.x1(), line.x2()) < x; });
+  QRectF rows;
+  for (auto line = first; line != faintSegments_.end() && std::min(line->x1(), line->x2()) <= to; ++line)
+    rows |= QRectF(line->p1(), line->p2()).normalized().adjusted(-2, -2, 2, 2);
+  if (rows.isEmpty()) return {};
+  return QRectF(QPointF(std::max(from, rows.left()), rows.top()), QPointF(std::min(to, rows.right()), rows.bottom()))
+             .toAlignedRect() &
+         PlotArea();
+}
+
+QRect ChartView::ShownFaintTrace(std::optional<double> left) const {
+  if (!left) return {};
+  return FaintTraceBounds(std::floor(*left) - 1, std::numeric_limits<double>::infinity());
+}
+
+// Only the pixels the trace covered or covers now are asked for: where it was made anew, appeared or went, and in
+// the strip the running sweep crossed since the last call. The curve's new segments ask for their own (Refresh).
 void ChartView::RefreshFaintTrace() {
   if (!tools_) return;
-  const bool traceChanged = !faintKey_ || faintKey_->overlay != tools_->FaintTraceRevision();
+  const std::optional<OverlayKey> segmentsFor = faintKey_;
+  const QRect shownBefore = ShownFaintTrace(faintLeftShown_);  // from the segments before they are made anew
+  SyncFaintTrace();
+  const bool traceChanged = faintKey_ != segmentsFor;
   const std::optional<double> left = FaintTraceLeft();
   if (!traceChanged && left == faintLeftShown_) return;
-  const QRect area = PlotArea();
-  if (traceChanged || !left || !faintLeftShown_) {
-    update(area);
+  if (!segmentsFor) {
+    update(PlotArea());
+  } else if (traceChanged || !left || !faintLeftShown_) {
+    if (const QRect changed = shownBefore | ShownFaintTrace(left); !changed.isEmpty()) update(changed);
   } else {
-    // Only the strip the running sweep crossed since: the trace goes there, the curve's new segments show.
-    const int from = static_cast<int>(std::floor(std::min(*left, *faintLeftShown_))) - 1;
-    const int to = static_cast<int>(std::ceil(std::max(*left, *faintLeftShown_))) + 1;
-    update(QRect(QPoint(from, area.top()), QPoint(to, area.bottom())) & area);
+    const double from = std::floor(std::min(*left, *faintLeftShown_)) - 1;
+    const double to = std::ceil(std::max(*left, *faintLeftShown_)) + 1;
+    if (const QRect strip = FaintTraceBounds(from, to); !strip.isEmpty()) update(strip);
   }
   faintLeftShown_ = left;
 }
@@ -402,7 +423,7 @@ void ChartView::paintEvent(QPaintEvent* event) {
     SyncOverlay();
     if (event->region().intersects(overlay_->Bounds())) {
       painter.setClipRegion(event->region());
-      overlay_->Paint(painter);
+      overlay_->Paint(painter, event->region());
     }
   }
 }

@@ -89,6 +89,10 @@ class ChartView : public QCustomPlot {
   // where it starts now; and the repaint of what moved.
   void SyncFaintTrace();
   std::optional<double> FaintTraceLeft() const;
+  // The pixels the trace's segments cover in the pixel columns from `from` to `to`, with a margin.
+  QRect FaintTraceBounds(double from, double to) const;
+  // Where the trace shows from pixel column `left` on; nothing when it does not show.
+  QRect ShownFaintTrace(std::optional<double> left) const;
   void RefreshFaintTrace();
   void PaintFaintTrace(QPainter& painter, const QRegion& region) const;
   void MoveReadout(std::optional<QPoint> cursor);

@@ -391,10 +391,13 @@ std::optional<std::string> TForm1::ChooseFile(sweep::FileKind kind, const std::s
   return RunFileDialog(*SaveDialog1, QString::fromStdString(proposedName));
 }
 
-// During a run the chart follows at the next screen frame, and at once when a sweep is whole; otherwise at once.
+// During a run the chart follows at the next screen frame, and at once when a sweep is whole; otherwise at once, but
+// for a point added, which only a load adds outside a run: a load's points are painted with its whole curve.
 void TForm1::PointsChanged(sweep::PointsChange change) {
   chartChanged_ = true;
-  if (!session_.RunInProgress() || change == sweep::PointsChange::CurveComplete) PaintFrame();
+  if (change == sweep::PointsChange::CurveComplete ||
+      (change == sweep::PointsChange::Cleared && !session_.RunInProgress()))
+    PaintFrame();
 }
 
 void TForm1::RangeChanged() { Chart1->Refresh(); }

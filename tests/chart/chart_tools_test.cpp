@@ -217,6 +217,33 @@ TEST(ChartTools, TheDisplayChoicesShowTheAverageOrTheMaxHoldOfTheWholeSweeps) {
   EXPECT_EQ(c.tools.DisplayLabel(), "");
 }
 
+// A whole sweep is shown as the display choice makes it, which is what it showed while it came in: the curve is drawn
+// anew (CurveRevision) only where a level changes, as when a new range starts the kept sweeps again.
+TEST(ChartTools, AWholeSweepIsDrawnAnewOnlyWhereTheDisplayChoiceShowsItOtherwise) {
+  Chart c;
+  std::vector<Level> lost = Sweep(-7);
+  lost[1] = {10.1, -107.909, true};
+  for (const chart::DisplayMode mode : {chart::DisplayMode::Average, chart::DisplayMode::MaxHold}) {
+    c.tools.SetDisplay(mode, 4);
+    c.Run(Sweep(0));
+    c.Run(Sweep(-3));
+    for (const auto& sweep : {Sweep(-5), lost, Sweep(4)}) {
+      c.Run(sweep, sweep.size() - 1);
+      c.model.AddPoint(sweep.back().mhz, sweep.back().db);
+      c.tools.PointAdded();
+      std::vector<std::optional<double>> shown;
+      for (std::size_t i = 0; i < sweep.size(); ++i) shown.push_back(c.tools.DisplayedLevel(i));
+      const auto revision = c.tools.CurveRevision();
+      c.tools.CurveComplete();
+      EXPECT_EQ(c.tools.CurveRevision(), revision);
+      for (std::size_t i = 0; i < shown.size(); ++i) EXPECT_EQ(c.tools.DisplayedLevel(i), shown[i]) << i;
+    }
+  }
+  const auto revision = c.tools.CurveRevision();
+  c.Run({{10.0, -40}, {10.2, 0}, {10.4, -40}});
+  EXPECT_GT(c.tools.CurveRevision(), revision);
+}
+
 // The figures of each whole curve come with those of the one before, for the change a trimmer makes; a change of
 // what is analysed starts them afresh.
 TEST(ChartTools, FiguresAreOfTheLastWholeCurveWithThoseBeforeIt) {

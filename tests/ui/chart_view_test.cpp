@@ -1,10 +1,12 @@
 // The chart as a person sees it: a green curve clipped to the plot area, the title sixteen cells in, labels with the
-// locale's separators that never overlap, and a kept picture that new points extend exactly as a full redraw would.
+// locale's separators that never overlap, and a kept picture that new points, and the tools over a running sweep,
+// change exactly as a full redraw would.
 #include "ui/chart_view.h"
 #include "ui/print_chart.h"
 
 #include <QDir>
 #include <QFontMetricsF>
+#include <QMouseEvent>
 #include <QPrinter>
 #include <QRegularExpression>
 #include <QScreen>
@@ -18,6 +20,8 @@
 #include "chart_test_support.h"
 #include "pdf_printers.h"
 #include "temp_folder.h"
+#include "chart/chart_tools.h"
+#include "ui/chart_overlay.h"
 #include "ui/chart_ticker.h"
 #include "ui/print_factory.h"
 
@@ -316,6 +320,98 @@ TEST(ChartView, ScreenAfterClearsAndInsertionsShowsWhatAFullRedrawShows) {
   expectScreenLikeFreshChart("an insertion between appends");
   model.ClearPlot();
   expectScreenLikeFreshChart("a clear of a curve drawn anew");
+}
+
+// During a run the tools repaint only what changed: the strip where the running sweep hides the faint trace, a marker
+// the sweep passed, the boxes where anything under them changed, copied from images of their own. The window system's
+// copy must still show what a chart drawn from nothing shows, also after the palette changed the boxes' colours.
+TEST(ChartView, ScreenWithTheToolsOverARunningSweepShowsWhatAFullRedrawShows) {
+  chart::ChartModel model = ModelWithAxes(0, 100, -90, 5);
+  chart::ChartTools tools(model);
+  ui::ChartView view(model);
+  view.ShowTools(tools);
+  QObject::connect(&view, &ui::ChartView::ReadoutMoved,
+                   [&tools](std::optional<double> mhz) { tools.SetReadoutAt(mhz); });
+  view.resize(kSmallestChart);
+  ShowExposed(view);
+  constexpr int kPoints = 200;
+  // Points 0 to 99.5 MHz; a frame after every third point, as a run at the wire's pace paints them.
+  const auto sweep = [&](int from, int to, double shift) {
+    if (from == 0) {
+      model.ClearPlot();
+      tools.Cleared();
+    }
+    for (int i = from; i < to; ++i) {
+      model.AddPoint(i * 0.5, -45 + 40 * std::sin(i * 0.1) + shift);
+      tools.PointAdded();
+      if (i % 3 == 2) {
+        view.Refresh();
+        QApplication::processEvents();
+      }
+    }
+    if (to == kPoints) tools.CurveComplete();
+    view.Refresh();
+    QApplication::processEvents();
+  };
+  const auto mouse = [](ui::ChartView& chart, std::optional<QPoint> at) {
+    if (!at) {
+      QEvent leave(QEvent::Leave);
+      QApplication::sendEvent(&chart, &leave);
+      return;
+    }
+    QMouseEvent move(QEvent::MouseMove, *at, chart.mapToGlobal(*at), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(&chart, &move);
+  };
+  std::optional<QPoint> cursor;
+  const auto screen = [&] {
+    return view.screen()->grabWindow(view.winId()).toImage().convertToFormat(QImage::Format_RGB32);
+  };
+  const auto expectScreenLikeFreshChart = [&](const char* after) {
+    const QImage shown = screen();
+    ui::ChartView fresh(model);
+    fresh.setPalette(view.palette());
+    fresh.ShowTools(tools);
+    fresh.resize(view.size());
+    ShowExposed(fresh);
+    mouse(fresh, cursor);
+    EXPECT_EQ(shown, Rendered(fresh)) << "after " << after;
+  };
+
+  sweep(0, kPoints, 0);
+  sweep(0, kPoints, 10);
+  tools.SetDisplay(chart::DisplayMode::Average, 2);
+  for (const double mhz : {20.0, 70.0}) tools.AddMarker(mhz, 0, 0.5);
+  tools.SetAnalysisShown(true);
+  cursor = QPoint(static_cast<int>(view.xAxis->coordToPixel(90)), view.PlotArea().center().y());
+  mouse(view, cursor);
+  view.Refresh();
+  QApplication::processEvents();
+  ASSERT_FALSE(view.Overlay()->AnalysisLines().isEmpty());
+  ASSERT_FALSE(view.Overlay()->ReadoutLines().isEmpty());
+
+  sweep(0, 150, -15);
+  SaveArtefact(screen(), "chart-tools-running.png");
+  expectScreenLikeFreshChart("a sweep past both markers and under the boxes, the readout ahead of it");
+  sweep(150, kPoints, -15);
+  expectScreenLikeFreshChart("the end of that sweep");
+  sweep(0, 1, 5);
+  expectScreenLikeFreshChart("the first point of the next sweep");
+  sweep(1, 60, 5);
+  for (const bool on : {false, true}) {
+    tools.SetFaintTraceShown(on);
+    view.Refresh();
+    QApplication::processEvents();
+    expectScreenLikeFreshChart(on ? "the faint trace switched on during a sweep" : "the faint trace switched off");
+  }
+
+  // The boxes take the palette's colours: a dark theme has them drawn anew.
+  QPalette dark = view.palette();
+  dark.setColor(QPalette::ToolTipBase, QColor(40, 40, 40));
+  dark.setColor(QPalette::ToolTipText, QColor(230, 230, 230));
+  dark.setColor(QPalette::Link, QColor(120, 170, 255));
+  view.setPalette(dark);
+  sweep(60, 100, 5);
+  expectScreenLikeFreshChart("a change of the palette");
 }
 
 }  // namespace
