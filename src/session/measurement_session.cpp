@@ -7,7 +7,6 @@
 #include <utility>
 
 #include "chart/apply_range.h"
-#include "sweep/number_text.h"
 #include "storage/settings_file.h"
 #include "storage/title_text.h"
 #include "sweep/number_text.h"

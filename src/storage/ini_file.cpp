@@ -202,7 +202,7 @@ void IniFile::WriteString(std::string_view section, std::string_view key, std::s
     return;
   }
   if (!lines_.empty() && !Trim(lines_.back().text).empty()) InsertLine(lines_.size(), "");
-  InsertLine(lines_.size(), "[" + std::string(section) + "]");
+  InsertLine(lines_.size(), std::string("[").append(section).append("]"));
   InsertLine(lines_.size(), keyLine);
 }
 
