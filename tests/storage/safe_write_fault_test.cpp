@@ -266,6 +266,16 @@ TEST(SaveIntoAFifo, AReaderThatGoesAwayEndsTheSaveWithAMessageNotASignal) {
 class SpecialTargetTest : public ::testing::TestWithParam<FileKind> {
  protected:
   bool WritesDevices() const { return GetParam().name == std::string("measurement"); }
+  // A measurement save delivers its bytes to a special target; every other file refuses it and sends nothing.
+  void ExpectDeliveredOrRefused(const std::string& target, const std::string& report, const std::string& received) {
+    if (WritesDevices()) {
+      EXPECT_EQ(report, "saved");
+      EXPECT_EQ(received, Reference(GetParam()));
+    } else {
+      EXPECT_EQ(report, GetParam().refusal(target, ""));
+      EXPECT_EQ(received, "");
+    }
+  }
   TempFolder scratch_;
 };
 
@@ -285,13 +295,7 @@ TEST_P(SpecialTargetTest, AFifoWithAReaderIsWrittenOrRefusedNeverReplaced) {
   const std::string report = GetParam().save(fifo);
   const std::string received = Drain(reader);
   close(reader);
-  if (WritesDevices()) {
-    EXPECT_EQ(report, "saved");
-    EXPECT_EQ(received, Reference(GetParam()));
-  } else {
-    EXPECT_EQ(report, GetParam().refusal(fifo, ""));
-    EXPECT_EQ(received, "");
-  }
+  ExpectDeliveredOrRefused(fifo, report, received);
   EXPECT_TRUE(fs::is_fifo(fifo));
   EXPECT_EQ(scratch_.Names(), std::set<std::string>{"fifo"});
 }
@@ -332,13 +336,7 @@ TEST_P(SpecialTargetTest, ALinkIntoProcReachesThePipeItNames) {
   close(pipeEnds[1]);
   const std::string received = Drain(pipeEnds[0]);
   close(pipeEnds[0]);
-  if (WritesDevices()) {
-    EXPECT_EQ(report, "saved");
-    EXPECT_EQ(received, Reference(GetParam()));
-  } else {
-    EXPECT_EQ(report, GetParam().refusal(link, ""));
-    EXPECT_EQ(received, "");
-  }
+  ExpectDeliveredOrRefused(link, report, received);
   EXPECT_TRUE(fs::is_symlink(link));
   EXPECT_EQ(scratch_.Names(), std::set<std::string>{"out"});
 }
